@@ -31,6 +31,7 @@ test_set=(
   "debootstrap|a fresh Debian root for scripts/check-fresh-machine.sh"
   "pciutils|lspci, against which the device list is checked on this machine"
   "mdbtools|mdb-export, the yardstick bench/compare.sh measures the conversion of a Jet catalogue against"
+  "ccache|compiles again only what changed when build folders are made afresh (worktrees, sanitizer builds)"
 )
 windows_set=(
   "g++-mingw-w64-x86-64-posix|the Windows compilers; the posix thread variant, which has std::thread and std::mutex"

@@ -18,6 +18,9 @@ configure_build() {
   local options=()
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     if command -v ninja >/dev/null 2>&1; then options+=(-G Ninja); fi
+    if command -v ccache >/dev/null 2>&1; then
+      options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
     if [ "$package_set" = run ]; then options+=(-DQUARROW_TESTS=OFF); fi
   fi
   if [ "$package_set" = all ]; then options+=(-DQUARROW_TESTS=ON); fi
