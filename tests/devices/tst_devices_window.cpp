@@ -667,12 +667,20 @@ void DevicesWindowTest::closingTheProgramWritesTheChangedRow() {
         CreateWindowSet();
         QTimer::singleShot(0, Form1, [&] {
             WhenShownModally(Form4, [&] {
+                // On a loaded machine the window may become active only
+                // after it is shown; the editor takes the focus only then.
+                static_cast<void>(QTest::qWaitForWindowActive(Form4));
                 search(QStringLiteral("Intel"));
                 QTest::keyClick(Form4->DBGrid1, Qt::Key_Right);
                 QTest::keyClick(Form4->DBGrid1, Qt::Key_F2);
+                static_cast<void>(QTest::qWaitFor([] {
+                    return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+                }));
                 auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
                 if (editor == nullptr) {
-                    Form4->hide();
+                    // Ends the session so that the failure is reported, not
+                    // waited on.
+                    QApplication::closeAllWindows();
                     return;
                 }
                 editor->selectAll();
