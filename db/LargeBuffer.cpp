@@ -3,7 +3,6 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
 #if !defined(Q_OS_WIN)
 #include <sys/mman.h>
@@ -36,21 +35,12 @@ constexpr std::size_t kPage = 4096;
 
 std::uintptr_t HeapEnd() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
-// QUARROW_HUGE_PAGES=0 leaves them out, for measuring what they bring.
-bool hugePagesWanted() {
-    static const bool wanted = [] {
-        const char* setting = std::getenv("QUARROW_HUGE_PAGES");
-        return setting == nullptr || std::string_view(setting) != "0";
-    }();
-    return wanted;
-}
-
 // Sizes and addresses alike.
 std::uintptr_t RoundedToHugePages(std::uintptr_t value) {
     return (value + kHugePage - 1) / kHugePage * kHugePage;
 }
 
-bool MappedApart(std::size_t bytes) { return bytes >= kHugePage && hugePagesWanted(); }
+bool MappedApart(std::size_t bytes) { return bytes >= kHugePage; }
 }  // namespace
 
 void* AllocateLargeBuffer(std::size_t bytes) {
@@ -89,7 +79,7 @@ void FreeLargeBuffer(void* buffer, std::size_t bytes) noexcept {
 
 bool ReserveHeapInHugePages(std::size_t bytes) {
 #if defined(__GLIBC__)
-    if (!hugePagesWanted() || bytes < 2 * kHugePage) return false;
+    if (bytes < 2 * kHugePage) return false;
     // glibc maps a block of its own for a request above its threshold, and
     // once such a block is freed raises the threshold to its size, and the
     // size at which the heap's free top is given back to twice that

@@ -17,8 +17,7 @@ void FreeLargeBuffer(void* buffer, std::size_t bytes) noexcept;
 // it, so that what is allocated next fills a few huge pages instead of
 // touching hundreds of small ones. Start-up builds its windows there.
 // Returns whether it did; it does not where huge pages are not to be had,
-// where the allocator is not glibc's (a sanitizer's, for one) or with
-// QUARROW_HUGE_PAGES=0.
+// or where the allocator is not glibc's (a sanitizer's, for one).
 bool ReserveHeapInHugePages(std::size_t bytes);
 
 template <typename T>
