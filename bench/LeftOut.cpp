@@ -1,9 +1,7 @@
 #include "LeftOut.h"
 
 #include "FileReading.h"
-#include "program/Startup.h"
 
-#include <sys/prctl.h>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -21,11 +19,7 @@ LeftOut TakeLeftOut(int& argc, char** argv) {
             continue;
         }
         const std::string name = argv[i] + flagLength;
-        if (name == "heap-reserve") {
-            leftOut.heapReserve = true;
-        } else if (name == "huge-pages") {
-            leftOut.hugePages = true;
-        } else if (name == "read-ahead") {
+        if (name == "read-ahead") {
             leftOut.readAhead = true;
         } else if (name == "read-ahead-for-mmap") {
             leftOut.readAheadForMapping = true;
@@ -39,19 +33,10 @@ LeftOut TakeLeftOut(int& argc, char** argv) {
 }
 
 void PrepareProcess(const LeftOut& leftOut) {
-    if (!leftOut.heapReserve) PrepareStartupHeap();
     if (leftOut.readAheadForMapping) {
         ReadEveryFile(FileReading::MemoryMapped);
     } else if (leftOut.readAhead) {
         ReadEveryFile(FileReading::PageByPage);
-    }
-}
-
-void BeforeFirstSearch(const LeftOut& leftOut) {
-    // Memory touched from now on comes in small pages only, whatever the
-    // program asks for with madvise.
-    if (leftOut.hugePages && prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
-        throw std::runtime_error("huge pages cannot be turned off");
     }
 }
 

@@ -2,16 +2,13 @@
 
 namespace quarrow::bench {
 
-// The program's speed mechanisms that a measurement can leave out, each
-// named by a --without=NAME argument of the probes:
-//   heap-reserve   the start-up heap reserve (PrepareStartupHeap)
-//   huge-pages     huge pages, from just before the first search on (the
-//                  result buffers' and anything else's)
-//   read-ahead     the file read page by page instead of ahead
-//   read-ahead-for-mmap  the file memory-mapped by the engine instead
+// Ways of reading the catalogue file that a measurement puts in place of the
+// program's own (reading ahead), each named by a --without=NAME argument of
+// the probes:
+//   read-ahead           the file read page by page
+//   read-ahead-for-mmap  the file read page by page and memory-mapped by
+//                        the engine (PRAGMA mmap_size)
 struct LeftOut {
-    bool heapReserve = false;
-    bool hugePages = false;
     bool readAhead = false;
     bool readAheadForMapping = false;
 };
@@ -20,12 +17,8 @@ struct LeftOut {
 // it does not know.
 LeftOut TakeLeftOut(int& argc, char** argv);
 
-// What a process does first: the start-up heap reserve unless it is left
-// out, and the way of reading files. Before the application object.
+// What a process does first, before the application object: puts the way
+// of reading files in place.
 void PrepareProcess(const LeftOut& leftOut);
-
-// Just before the first search: no huge pages from now on, when they are
-// left out.
-void BeforeFirstSearch(const LeftOut& leftOut);
 
 }  // namespace quarrow::bench

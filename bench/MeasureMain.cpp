@@ -20,7 +20,6 @@
 #include "VariantMeasurement.h"
 #include "WindowMeasurement.h"
 #include "program/QuarrowApplication.h"
-#include "program/Startup.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -93,8 +92,7 @@ int main(int argc, char** argv) {
     try {
         const Options options = readOptions(QCoreApplication::arguments());
         if (options.searchOnly) {
-            const FirstSearches searches = MeasureFirstSearches(
-                options.firstSearch, [&leftOut] { BeforeFirstSearch(leftOut); });
+            const FirstSearches searches = MeasureFirstSearches(options.firstSearch);
             std::printf("%.2f\t%.2f\t%.1f\t%.1f\t%d\n", searches.firstMs, searches.secondMs,
                         searches.peakAfterFirstMb, searches.peakAfterSecondMb, searches.found);
             return 0;

@@ -142,10 +142,6 @@ void MeasureVariants(const QString& programFolder, int rounds,
     const QString measure = programs.filePath(QStringLiteral("quarrow-measure"));
     std::vector<Variant> variants{
         {QStringLiteral("the program"), measure, {}},
-        {QStringLiteral("without the start-up heap reserve"), measure,
-         QStringLiteral("heap-reserve")},
-        {QStringLiteral("without huge pages for result buffers"), measure,
-         QStringLiteral("huge-pages")},
         {QStringLiteral("page by page instead of reading ahead"), measure,
          QStringLiteral("read-ahead")},
         {QStringLiteral("memory-mapped instead of reading ahead"), measure,

@@ -218,7 +218,7 @@ public:
 
     QList<ResultRow> measure(int searches);
     // The first search for `typed` and the one after it.
-    FirstSearches firstSearches(const QString& typed, const std::function<void()>& beforeFirst);
+    FirstSearches firstSearches(const QString& typed);
 
 private:
     QString copied(const QString& catalogue);
@@ -254,9 +254,7 @@ QString MainWindowSession::copied(const QString& catalogue) {
     return folder_.path();
 }
 
-FirstSearches MainWindowSession::firstSearches(const QString& typed,
-                                               const std::function<void()>& beforeFirst) {
-    beforeFirst();
+FirstSearches MainWindowSession::firstSearches(const QString& typed) {
     FirstSearches figures;
     figures.firstMs = search(typed).total;
     figures.peakAfterFirstMb = processMemory().peakMb;
@@ -494,9 +492,9 @@ QList<ResultRow> MeasureMainWindow(int searches) {
     return session.measure(searches);
 }
 
-FirstSearches MeasureFirstSearches(const QString& typed, const std::function<void()>& beforeFirst) {
+FirstSearches MeasureFirstSearches(const QString& typed) {
     MainWindowSession session(Catalogue::Generated);
-    return session.firstSearches(typed, beforeFirst);
+    return session.firstSearches(typed);
 }
 
 }  // namespace quarrow::bench

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 
 namespace quarrow::bench {
 
@@ -31,8 +30,7 @@ struct FirstSearches {
     int found = 0;
 };
 // `typed` into the search box of the window set, made on the generated
-// 1,000,000-row vek.mdb itself; `beforeFirst` runs just before the first
-// search.
-FirstSearches MeasureFirstSearches(const QString& typed, const std::function<void()>& beforeFirst);
+// 1,000,000-row vek.mdb itself.
+FirstSearches MeasureFirstSearches(const QString& typed);
 
 }  // namespace quarrow::bench
