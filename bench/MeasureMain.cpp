@@ -7,15 +7,16 @@
 // lines for bench/compare.sh; they are printed in any case.
 //
 //   quarrow-measure --variants [--rounds=N] [--other-build=LABEL=PATH]...
-// The program beside itself with each speed mechanism left out, in one
-// interleaved run (see VariantMeasurement.h); N rounds, 9 by default.
+// The program beside its variants in one interleaved run (see
+// VariantMeasurement.h); N rounds, 9 by default.
 //
-//   quarrow-measure --first-search=TEXT [--without=MECHANISM]...
+//   quarrow-measure --first-search=TEXT [--memory-mapped]
 // One process of that run: the first two searches for TEXT in the main
 // window, printed as "first ms, second ms, most memory after each in MB,
-// rows found", tab-separated; LeftOut.h names what can be left out.
+// rows found", tab-separated; --memory-mapped has the engine map the file
+// (FileReading.h).
 
-#include "LeftOut.h"
+#include "FileReading.h"
 #include "StartupMeasurement.h"
 #include "VariantMeasurement.h"
 #include "WindowMeasurement.h"
@@ -77,14 +78,7 @@ Options readOptions(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    LeftOut leftOut;
-    try {
-        leftOut = TakeLeftOut(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quarrow-measure: %s\n", error.what());
-        return 1;
-    }
-    PrepareProcess(leftOut);
+    MapEveryFileWhenAsked(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }

@@ -9,9 +9,9 @@
 //   quarrow-bench [--prepare] [--table=FILE] [--file-access] [Google Benchmark options]
 // --prepare builds every catalogue and exits; --table appends one line per
 // comparison (medians when repeated) for bench/compare.sh. --file-access
-// also runs every Quarrow case with the file read memory-mapped and page by
-// page instead of ahead (see FileReading.h), interleaved with the rest, and
-// adds a line per case and way beside the program's own.
+// also runs every Quarrow case with the file memory-mapped by the engine
+// (see FileReading.h), interleaved with the rest, and adds a line per case
+// beside the program's own.
 
 #include "BenchData.h"
 #include "FileReading.h"
@@ -108,11 +108,11 @@ private:
 // every search; so does the benchmark, one connection per catalogue and way
 // of reading it, which its first run opens. The device window denies others
 // the right to write, so its catalogue has one connection open at a time.
-Connection& keptConnection(const Subject& subject, FileReading way) {
-    using Key = std::pair<QString, FileReading>;
+Connection& keptConnection(const Subject& subject, bool memoryMapped) {
+    using Key = std::pair<QString, bool>;
     static std::map<Key, std::unique_ptr<Connection>> kept;
     const CatalogueFiles files = subject.files();
-    const Key key{files.catalogue, way};
+    const Key key{files.catalogue, memoryMapped};
     std::unique_ptr<Connection>& connection = kept[key];
     if (!connection) {
         if (subject.window != &mainWindow()) {
@@ -122,20 +122,15 @@ Connection& keptConnection(const Subject& subject, FileReading way) {
         }
         connection = std::make_unique<Connection>(subject.window->connectionString);
         const CurrentFolder here(files.folder);
-        {
-            const FileReadingScope reading(way);
-            connection->open();
-        }
-        if (way == FileReading::MemoryMapped) {
-            MapWholeFile(connection->handle(), QFileInfo(files.catalogue).size());
-        }
+        connection->open();
+        if (memoryMapped) MapWholeFile(connection->handle(), QFileInfo(files.catalogue).size());
     }
     return *connection;
 }
 
-void searchWith(FileReading way, benchmark::State& state, const Subject& subject,
+void searchWith(bool memoryMapped, benchmark::State& state, const Subject& subject,
                 const QString& text) {
-    Connection& connection = keptConnection(subject, way);
+    Connection& connection = keptConnection(subject, memoryMapped);
     Query results(&connection, QStringLiteral("ADOQuery1"));
     Query counter(&connection, QStringLiteral("ADOQuery2"));
     qint64 found = 0;
@@ -148,15 +143,11 @@ void searchWith(FileReading way, benchmark::State& state, const Subject& subject
 }
 
 void quarrowSearch(benchmark::State& state, const Subject& subject, const QString& text) {
-    searchWith(FileReading::ReadAhead, state, subject, text);
+    searchWith(false, state, subject, text);
 }
 
 void memoryMappedSearch(benchmark::State& state, const Subject& subject, const QString& text) {
-    searchWith(FileReading::MemoryMapped, state, subject, text);
-}
-
-void pageByPageSearch(benchmark::State& state, const Subject& subject, const QString& text) {
-    searchWith(FileReading::PageByPage, state, subject, text);
+    searchWith(true, state, subject, text);
 }
 
 class RawDatabase {
@@ -275,7 +266,6 @@ struct FileAccessVariant {
 };
 const FileAccessVariant kFileAccessVariants[] = {
     {"/quarrow-mmap", "memory-mapped", memoryMappedSearch},
-    {"/quarrow-page-by-page", "page by page", pageByPageSearch},
 };
 bool withFileAccessVariants = false;
 std::vector<Comparison>& fileAccessComparisons() {
@@ -312,7 +302,7 @@ void compare(const QString& target, const Subject& subject, const QString& text,
     if (withFileAccessVariants) {
         for (const FileAccessVariant& variant : kFileAccessVariants) {
             Comparison v{QString::fromLatin1(variant.name), c.description,
-                         QStringLiteral("read ahead"), base + variant.run, c.quarrowName};
+                         QStringLiteral("the program"), base + variant.run, c.quarrowName};
             registerRun(v.quarrowName, variant.measure, subject, text);
             fileAccessComparisons().push_back(std::move(v));
         }

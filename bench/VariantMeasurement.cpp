@@ -21,7 +21,7 @@ namespace {
 struct Variant {
     QString label;
     QString measureProgram;  // quarrow-measure of this build or another
-    QString without;         // the --without= argument; empty for none
+    QString option;          // an option of the probes (FileReading.h); empty for none
     bool startsUp = true;    // also measured at start-up
 };
 
@@ -32,8 +32,8 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-QStringList withLeftOut(QStringList command, const Variant& variant) {
-    if (!variant.without.isEmpty()) command.append(QStringLiteral("--without=") + variant.without);
+QStringList withOption(QStringList command, const Variant& variant) {
+    if (!variant.option.isEmpty()) command.append(variant.option);
     return command;
 }
 
@@ -61,7 +61,7 @@ void searchOnce(const Variant& variant, const QString& typed, const QString& nam
                 Figures& figures) {
     QByteArray printed;
     const QStringList command =
-        withLeftOut({variant.measureProgram, QStringLiteral("--first-search=") + typed}, variant);
+        withOption({variant.measureProgram, QStringLiteral("--first-search=") + typed}, variant);
     const int code = RunProgram(command, &printed);
     const QList<QByteArray> fields = printed.trimmed().split('\t');
     if (code != 0 || fields.size() != 5) {
@@ -142,10 +142,7 @@ void MeasureVariants(const QString& programFolder, int rounds,
     const QString measure = programs.filePath(QStringLiteral("quarrow-measure"));
     std::vector<Variant> variants{
         {QStringLiteral("the program"), measure, {}},
-        {QStringLiteral("page by page instead of reading ahead"), measure,
-         QStringLiteral("read-ahead")},
-        {QStringLiteral("memory-mapped instead of reading ahead"), measure,
-         QStringLiteral("read-ahead-for-mmap")},
+        {QStringLiteral("memory-mapped (mmap_size)"), measure, QStringLiteral("--memory-mapped")},
     };
     for (const auto& [label, path] : otherBuilds) variants.push_back({label, path, {}, false});
     const QString oneLine = QStringLiteral("one line of text (the yardstick)");
@@ -170,7 +167,7 @@ void MeasureVariants(const QString& programFolder, int rounds,
     for (const Variant& variant : variants) {
         if (!variant.startsUp) continue;
         jobs.emplace_back([&figures, variant, probe] {
-            startOnce(withLeftOut({probe}, variant), variant.label, figures);
+            startOnce(withOption({probe}, variant), variant.label, figures);
         });
     }
     const QStringList textWindow{programs.filePath(QStringLiteral("empty-window-probe")),

@@ -6,8 +6,8 @@
 
 namespace quarrow::bench {
 
-// The program beside itself with one speed mechanism left out (LeftOut.h),
-// in one run: every round starts one process per variant and figure, the
+// The program beside its variants (the file memory-mapped, FileReading.h;
+// other builds), in one run: every round starts one process per variant and figure, the
 // order rotating from round to round, so that all variants share the load of
 // the moment. Figures: the first and second search in the main window for
 // blanks (all 1,000,000 rows) and for "7300 GT", the most memory each search

@@ -10,11 +10,11 @@
 # 100,000-row fixture is looked for); REPETITIONS (default 9) repetitions of every search benchmark,
 # interleaved at random with the others; STARTUP_RUNS (default 15) runs of
 # each start-up probe, alternately; SEARCHES (default 5) searches through
-# the main window. VARIANTS=1 also measures the other ways of reading the
-# catalogue file (memory-mapped, page by page) beside the program's own in
-# the search benchmarks' interleaved run, and then the program beside itself
-# with each of its speed mechanisms left out (quarrow-measure --variants,
-# VARIANT_ROUNDS rounds, default 9), printed as a table of its own.
+# the main window. VARIANTS=1 also measures the catalogue file memory-mapped
+# by the engine beside the program's own way of reading it, in the search
+# benchmarks' interleaved run and in the main window and start-up
+# (quarrow-measure --variants, VARIANT_ROUNDS rounds, default 9), printed as
+# a table of its own.
 #
 # The catalogues are generated once into BUILD_DIR/bench-data (about a
 # minute) and kept; delete that folder after changing the sample generator.

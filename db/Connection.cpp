@@ -3,8 +3,8 @@
 #include "CatalogueSchema.h"
 #include "DatabasePassword.h"
 #include "EngineLimits.h"
+#include "GuardedVfs.h"
 #include "Like.h"
-#include "ReadAheadVfs.h"
 #include "Sqlite.h"
 #include "TrigramIndex.h"
 #include "core/Exception.h"
@@ -213,7 +213,7 @@ void Connection::openFile() {
         }
         const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                           SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
-        if (sqlite3_open_v2(utf8Path.constData(), &db, flags, ReadAheadVfsName()) != SQLITE_OK) {
+        if (sqlite3_open_v2(utf8Path.constData(), &db, flags, GuardedVfsName()) != SQLITE_OK) {
             ThrowEngineError(db);
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -316,9 +316,9 @@ void Connection::setPageCache(PageCache kind) {
     // A statement narrowed by the trigram index reads its rows by id from
     // all over the file, and the count statement after it reads the same
     // pages again: 16 MB keeps those of a search finding thousands of rows.
-    // A scan reads every page in file order, which read-ahead makes cheap;
-    // filling a large cache with pages that are not read again would only
-    // cost memory and page faults.
+    // A scan reads every page once, in file order; filling a large cache
+    // with pages that are not read again would only cost memory and page
+    // faults.
     Exec(db_, kind == PageCache::ForRowsById ? "PRAGMA cache_size = -16384"
                                              : "PRAGMA cache_size = -2048");
     pageCache_ = kind;
