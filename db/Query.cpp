@@ -4,6 +4,8 @@
 #include "Sqlite.h"
 #include "core/Exception.h"
 
+#include <QPointer>
+
 namespace quarrow {
 
 Query::Query(Connection* connection, const QString& name, QObject* parent)
@@ -163,7 +165,8 @@ namespace {
 // under it), rows are read from the new file. The old statement keeps the
 // old engine connection alive until it is dropped, so that connection's
 // address cannot be taken by the new one before the comparison has seen
-// the change.
+// the change. A result may outlive its connection (windows delete their
+// data components one by one); its rows then read as closed.
 class RowByIdStatement {
 public:
     RowByIdStatement(Connection* connection, const QString& table)
@@ -171,6 +174,7 @@ public:
           sql_(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table))) {}
 
     Statement& forCurrentFile() {
+        if (connection_.isNull()) throw EOleException(QStringLiteral("The connection is closed."));
         sqlite3* current = connection_->handle();
         if (current != db_ || !statement_) {
             statement_.reset();
@@ -181,7 +185,7 @@ public:
     }
 
 private:
-    Connection* connection_;
+    QPointer<Connection> connection_;
     QString sql_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statement> statement_;
