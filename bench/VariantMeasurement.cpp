@@ -6,7 +6,6 @@
 #include "ResultTable.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>

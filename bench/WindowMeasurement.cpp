@@ -67,6 +67,8 @@ double median(std::vector<double> values) {
 
 DBGrid* grid() { return Form1->DBGrid1; }
 
+Query* results() { return Form1->ADOQuery1; }
+
 // Types `text` into `box` as a user would: ASCII as key presses, any other
 // character as an input method delivers it, committed text (Qt Test's key
 // clicks know ASCII only).
@@ -87,7 +89,6 @@ void typeText(QWidget* box, const QString& text) {
         from = to;
     }
 }
-Query* results() { return Form1->ADOQuery1; }
 
 // What the screen shows next: pending events handled, then every visible
 // row of the grid painted.
