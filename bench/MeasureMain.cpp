@@ -5,11 +5,22 @@
 // scrolling, deletion); --startup: start-up against a window showing one
 // line of text. Both when neither is given. --table appends the comparison
 // lines for bench/compare.sh; they are printed in any case.
+//
+//   quarrow-measure --variants [--rounds=N] [--other-build=LABEL=PATH]...
+// The program beside its variants in one interleaved run (see
+// VariantMeasurement.h); N rounds, 9 by default.
+//
+//   quarrow-measure --first-search=TEXT [--memory-mapped]
+// One process of that run: the first two searches for TEXT in the main
+// window, printed as "first ms, second ms, most memory after each in MB,
+// rows found", tab-separated; --memory-mapped has the engine map the file
+// (FileReading.h).
 
+#include "FileReading.h"
 #include "StartupMeasurement.h"
+#include "VariantMeasurement.h"
 #include "WindowMeasurement.h"
 #include "program/QuarrowApplication.h"
-#include "program/Startup.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -24,6 +35,11 @@ struct Options {
     int searches = 5;
     int startupRuns = 15;
     QString table;
+    bool variants = false;
+    int rounds = 9;
+    QList<QPair<QString, QString>> otherBuilds;
+    QString firstSearch;
+    bool searchOnly = false;
 };
 
 Options readOptions(const QStringList& arguments) {
@@ -40,24 +56,46 @@ Options readOptions(const QStringList& arguments) {
             options.startupRuns = std::max(1, value.toInt());
         } else if (argument.startsWith(u"--table=")) {
             options.table = value;
+        } else if (argument == u"--variants") {
+            options.variants = true;
+        } else if (argument.startsWith(u"--rounds=")) {
+            options.rounds = std::max(1, value.toInt());
+        } else if (argument.startsWith(u"--other-build=")) {
+            options.otherBuilds.append({value.section(u'=', 0, 0), value.section(u'=', 1)});
+        } else if (argument.startsWith(u"--first-search=")) {
+            options.firstSearch = argument.section(u'=', 1);
+            options.searchOnly = true;
         } else {
             throw std::runtime_error(qPrintable(QStringLiteral("unknown option ") + argument));
         }
     }
-    if (!options.window && !options.startup) options.window = options.startup = true;
+    if (!options.window && !options.startup && !options.variants && !options.searchOnly) {
+        options.window = options.startup = true;
+    }
     return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    quarrow::PrepareStartupHeap();
+    MapEveryFileWhenAsked(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
     quarrow::QuarrowApplication application(argc, argv);
     try {
         const Options options = readOptions(QCoreApplication::arguments());
+        if (options.searchOnly) {
+            const FirstSearches searches = MeasureFirstSearches(options.firstSearch);
+            std::printf("%.2f\t%.2f\t%.1f\t%.1f\t%d\n", searches.firstMs, searches.secondMs,
+                        searches.peakAfterFirstMb, searches.peakAfterSecondMb, searches.found);
+            return 0;
+        }
+        if (options.variants) {
+            MeasureVariants(QCoreApplication::applicationDirPath(), options.rounds,
+                            options.otherBuilds);
+            return 0;
+        }
         QList<ResultRow> rows;
         if (options.startup) {
             rows += MeasureStartup(QCoreApplication::applicationDirPath(), options.startupRuns);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -53,7 +54,7 @@ void readAll(int fd, QByteArray& output) {
 
 }  // namespace
 
-int RunProgram(const QStringList& command, QByteArray* output) {
+int RunProgram(const QStringList& command, QByteArray* output, double* peakMemoryMb) {
     std::vector<std::string> strings;
     for (const QString& part : command) strings.push_back(part.toStdString());
     std::vector<char*> argv;
@@ -79,9 +80,11 @@ int RunProgram(const QStringList& command, QByteArray* output) {
     if (spawned != 0) fail(command, std::strerror(spawned));
 
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0) {
         if (errno != EINTR) fail(command, "cannot wait for it");
     }
+    if (peakMemoryMb != nullptr) *peakMemoryMb = double(usage.ru_maxrss) / 1024;
     if (!WIFEXITED(status)) fail(command, "ended by a signal");
     return WEXITSTATUS(status);
 }

@@ -9,11 +9,12 @@
 //   quarrow-bench [--prepare] [--table=FILE] [--file-access] [Google Benchmark options]
 // --prepare builds every catalogue and exits; --table appends one line per
 // comparison (medians when repeated) for bench/compare.sh. --file-access
-// also runs every Quarrow case with the file read in the other ways a
-// connection can read it, interleaved with the rest, and adds a line per
-// case and way beside the program's own.
+// also runs every Quarrow case with the file memory-mapped by the engine
+// (see FileReading.h), interleaved with the rest, and adds a line per case
+// beside the program's own.
 
 #include "BenchData.h"
+#include "FileReading.h"
 #include "ProcessRun.h"
 #include "ResultTable.h"
 #include "db/Connection.h"
@@ -27,11 +28,12 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <tuple>
+#include <utility>
 
 using namespace quarrow;
 using namespace quarrow::bench;
@@ -106,31 +108,29 @@ private:
 // every search; so does the benchmark, one connection per catalogue and way
 // of reading it, which its first run opens. The device window denies others
 // the right to write, so its catalogue has one connection open at a time.
-Connection& keptConnection(const Subject& subject, Connection::FileAccess access,
-                           bool pageCacheByStatement) {
-    using Key = std::tuple<QString, int, bool>;
+Connection& keptConnection(const Subject& subject, bool memoryMapped) {
+    using Key = std::pair<QString, bool>;
     static std::map<Key, std::unique_ptr<Connection>> kept;
     const CatalogueFiles files = subject.files();
-    const Key key{files.catalogue, int(access), pageCacheByStatement};
+    const Key key{files.catalogue, memoryMapped};
     std::unique_ptr<Connection>& connection = kept[key];
     if (!connection) {
         if (subject.window != &mainWindow()) {
             for (auto& [other, open] : kept) {
-                if (std::get<0>(other) == files.catalogue && other != key) open.reset();
+                if (other.first == files.catalogue && other != key) open.reset();
             }
         }
         connection = std::make_unique<Connection>(subject.window->connectionString);
-        connection->setFileAccess(access);
-        connection->setPageCacheByStatement(pageCacheByStatement);
         const CurrentFolder here(files.folder);
         connection->open();
+        if (memoryMapped) MapWholeFile(connection->handle(), QFileInfo(files.catalogue).size());
     }
     return *connection;
 }
 
-void searchWith(Connection::FileAccess access, bool pageCacheByStatement, benchmark::State& state,
-                const Subject& subject, const QString& text) {
-    Connection& connection = keptConnection(subject, access, pageCacheByStatement);
+void searchWith(bool memoryMapped, benchmark::State& state, const Subject& subject,
+                const QString& text) {
+    Connection& connection = keptConnection(subject, memoryMapped);
     Query results(&connection, QStringLiteral("ADOQuery1"));
     Query counter(&connection, QStringLiteral("ADOQuery2"));
     qint64 found = 0;
@@ -143,19 +143,11 @@ void searchWith(Connection::FileAccess access, bool pageCacheByStatement, benchm
 }
 
 void quarrowSearch(benchmark::State& state, const Subject& subject, const QString& text) {
-    searchWith(Connection::FileAccess::ReadAhead, true, state, subject, text);
+    searchWith(false, state, subject, text);
 }
 
 void memoryMappedSearch(benchmark::State& state, const Subject& subject, const QString& text) {
-    searchWith(Connection::FileAccess::MemoryMapped, true, state, subject, text);
-}
-
-void engineCacheSearch(benchmark::State& state, const Subject& subject, const QString& text) {
-    searchWith(Connection::FileAccess::ReadAhead, false, state, subject, text);
-}
-
-void pageByPageSearch(benchmark::State& state, const Subject& subject, const QString& text) {
-    searchWith(Connection::FileAccess::PageByPage, true, state, subject, text);
+    searchWith(true, state, subject, text);
 }
 
 class RawDatabase {
@@ -274,8 +266,6 @@ struct FileAccessVariant {
 };
 const FileAccessVariant kFileAccessVariants[] = {
     {"/quarrow-mmap", "memory-mapped", memoryMappedSearch},
-    {"/quarrow-page-by-page", "page by page", pageByPageSearch},
-    {"/quarrow-engine-cache", "read ahead, the engine's page cache", engineCacheSearch},
 };
 bool withFileAccessVariants = false;
 std::vector<Comparison>& fileAccessComparisons() {
@@ -312,7 +302,7 @@ void compare(const QString& target, const Subject& subject, const QString& text,
     if (withFileAccessVariants) {
         for (const FileAccessVariant& variant : kFileAccessVariants) {
             Comparison v{QString::fromLatin1(variant.name), c.description,
-                         QStringLiteral("read ahead"), base + variant.run, c.quarrowName};
+                         QStringLiteral("the program"), base + variant.run, c.quarrowName};
             registerRun(v.quarrowName, variant.measure, subject, text);
             fileAccessComparisons().push_back(std::move(v));
         }
@@ -357,12 +347,16 @@ void registerAll() {
                           [] { return ShippedDeviceCatalogue(); }};
     const Subject large{QStringLiteral("dev.mdb %1 rows").arg(Thousands(kLargeDeviceRows)),
                         &deviceWindow(), [] { return LargeDeviceCatalogue(kLargeDeviceRows); }};
-    for (const Subject& devices : {shipped, large}) {
+    // The shipped catalogue holds 59,343 rows.
+    const std::pair<Subject, double> deviceCatalogues[] = {
+        {shipped, 1.0}, {large, shortTextGoal(kLargeDeviceRows)}};
+    for (const auto& [devices, shortGoal] : deviceCatalogues) {
         for (const QString& text : deviceSelective) {
             compare(QStringLiteral("6 (as 1)"), devices, text, true);
         }
-        for (const QString& text : deviceShort)
-            compare(QStringLiteral("6 (as 2)"), devices, text, false);
+        for (const QString& text : deviceShort) {
+            compare(QStringLiteral("6 (as 2)"), devices, text, false, shortGoal);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -65,7 +66,29 @@ double median(std::vector<double> values) {
 }
 
 DBGrid* grid() { return Form1->DBGrid1; }
+
 Query* results() { return Form1->ADOQuery1; }
+
+// Types `text` into `box` as a user would: ASCII as key presses, any other
+// character as an input method delivers it, committed text (Qt Test's key
+// clicks know ASCII only).
+void typeText(QWidget* box, const QString& text) {
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const bool ascii = text[from].unicode() < 0x80;
+        qsizetype to = from;
+        while (to < text.size() && (text[to].unicode() < 0x80) == ascii) ++to;
+        const QString run = text.mid(from, to - from);
+        if (ascii) {
+            QTest::keyClicks(box, run);
+        } else {
+            QInputMethodEvent committed;
+            committed.setCommitString(run);
+            QCoreApplication::sendEvent(box, &committed);
+        }
+        from = to;
+    }
+}
 
 // What the screen shows next: pending events handled, then every visible
 // row of the grid painted.
@@ -169,22 +192,20 @@ void syncToDisk(const QString& path) {
     }
 }
 
+// Which catalogue the window opens: a copy of its own, which deleting rows
+// may change, or the generated one itself, for searching only.
+enum class Catalogue { Copy, Generated };
+
 class MainWindowSession {
 public:
-    MainWindowSession() {
+    explicit MainWindowSession(Catalogue which = Catalogue::Copy) {
         const CatalogueFiles catalogue = DriverCatalogue(kRows);
-        if (!folder_.isValid()) throw std::runtime_error("cannot make a working folder");
-        // Deleting rows changes the file, so the window gets a copy.
-        std::fprintf(stderr, "Copying %s\n", qPrintable(catalogue.catalogue));
-        const QString copy = folder_.filePath(QStringLiteral("vek.mdb"));
-        if (!QFile::copy(catalogue.catalogue, copy)) {
-            throw std::runtime_error("cannot copy vek.mdb");
-        }
-        // A catalogue the user searches was not written a moment ago: the
-        // copy goes to the disk now, not while the first search reads it.
-        syncToDisk(copy);
         previous_ = QDir::currentPath();
-        QDir::setCurrent(folder_.path());
+        if (which == Catalogue::Copy) {
+            QDir::setCurrent(copied(catalogue.catalogue));
+        } else {
+            QDir::setCurrent(catalogue.folder);
+        }
         CreateWindowSet();
         if (!QTest::qWaitForWindowExposed(Form1)) throw std::runtime_error("Form1 is not shown");
         QCoreApplication::processEvents();
@@ -197,8 +218,11 @@ public:
     MainWindowSession& operator=(const MainWindowSession&) = delete;
 
     QList<ResultRow> measure(int searches);
+    // The first search for `typed` and the one after it.
+    FirstSearches firstSearches(const QString& typed);
 
 private:
+    QString copied(const QString& catalogue);
     SearchPhases search(const QString& typed);
     double step(const std::function<void()>& action);
     std::vector<double> keySteps(Qt::Key first, Qt::Key then);
@@ -220,9 +244,30 @@ private:
     UnexpectedDialogGuard guard_;
 };
 
+QString MainWindowSession::copied(const QString& catalogue) {
+    if (!folder_.isValid()) throw std::runtime_error("cannot make a working folder");
+    std::fprintf(stderr, "Copying %s\n", qPrintable(catalogue));
+    const QString copy = folder_.filePath(QStringLiteral("vek.mdb"));
+    if (!QFile::copy(catalogue, copy)) throw std::runtime_error("cannot copy vek.mdb");
+    // A catalogue the user searches was not written a moment ago: the copy
+    // goes to the disk now, not while the first search reads it.
+    syncToDisk(copy);
+    return folder_.path();
+}
+
+FirstSearches MainWindowSession::firstSearches(const QString& typed) {
+    FirstSearches figures;
+    figures.firstMs = search(typed).total;
+    figures.peakAfterFirstMb = processMemory().peakMb;
+    figures.secondMs = search(typed).total;
+    figures.peakAfterSecondMb = processMemory().peakMb;
+    figures.found = results()->rowCount();
+    return figures;
+}
+
 SearchPhases MainWindowSession::search(const QString& typed) {
     Form1->Edit1->clear();
-    QTest::keyClicks(Form1->Edit1, typed);
+    typeText(Form1->Edit1, typed);
     const bool replacing = results()->isOpen();
     QElapsedTimer timer;
     std::vector<double> resultsReady, resultsShown, counted;
@@ -446,6 +491,11 @@ QList<ResultRow> MainWindowSession::measure(int searches) {
 QList<ResultRow> MeasureMainWindow(int searches) {
     MainWindowSession session;
     return session.measure(searches);
+}
+
+FirstSearches MeasureFirstSearches(const QString& typed) {
+    MainWindowSession session(Catalogue::Generated);
+    return session.firstSearches(typed);
 }
 
 }  // namespace quarrow::bench

@@ -10,11 +10,11 @@
 # 100,000-row fixture is looked for); REPETITIONS (default 9) repetitions of every search benchmark,
 # interleaved at random with the others; STARTUP_RUNS (default 15) runs of
 # each start-up probe, alternately; SEARCHES (default 5) searches through
-# the main window. VARIANTS=1 also measures the other ways of reading the
-# catalogue file (memory-mapped, page by page) beside the program's own in
-# the same interleaved run, and the main window's first search with and
-# without huge pages for result buffers, HUGE_PAGE_RUNS (default 5) times
-# each, alternately.
+# the main window. VARIANTS=1 also measures the catalogue file memory-mapped
+# by the engine beside the program's own way of reading it, in the search
+# benchmarks' interleaved run and in the main window and start-up
+# (quarrow-measure --variants, VARIANT_ROUNDS rounds, default 9), printed as
+# a table of its own.
 #
 # The catalogues are generated once into BUILD_DIR/bench-data (about a
 # minute) and kept; delete that folder after changing the sample generator.
@@ -25,7 +25,7 @@ repetitions=${REPETITIONS:-9}
 startup_runs=${STARTUP_RUNS:-15}
 searches=${SEARCHES:-5}
 variants=${VARIANTS:-0}
-huge_page_runs=${HUGE_PAGE_RUNS:-5}
+variant_rounds=${VARIANT_ROUNDS:-9}
 
 command -v rg >/dev/null || { echo "compare.sh: rg is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 cmake --build "$build" --target quarrow-bench quarrow-measure >/dev/null
@@ -52,18 +52,9 @@ echo "Main window and start-up (log: $data/measure.log)" >&2
   >"$data/measure.log" 2>&1
 
 if [ "$variants" = 1 ]; then
-  echo "First searches with and without huge pages (log: $data/huge-pages.log)" >&2
-  : >"$data/huge-pages.log"
-  for run in $(seq "$huge_page_runs"); do
-    for pages in 1 0; do
-      label="huge pages"
-      if [ "$pages" = 0 ]; then label="no huge pages"; fi
-      QUARROW_HUGE_PAGES=$pages "$build/quarrow-measure" --window --searches=1 2>>"$data/huge-pages.log" |
-        awk -F'\t' -v label="$label" -v run="$run" \
-          '$1 == "3" && n++ < 3 { printf "%s\t%s; run %d\t%s\t%s\t%s\tfor reference\n", label, $2, run, $3, $4, $5 }' \
-          >>"$rows"
-    done
-  done
+  echo "The program with each speed mechanism left out (log: $data/variants.log)" >&2
+  "$build/quarrow-measure" --variants --rounds="$variant_rounds" \
+    >"$data/variants.md" 2>"$data/variants.log"
 fi
 
 echo "Converting the 100,000-row Jet catalogue (bench/jet-conversion.sh)" >&2
@@ -75,3 +66,7 @@ echo
 echo "| target | case | Quarrow | yardstick | ratio | goal |"
 echo "|---|---|---:|---:|---:|---|"
 sort -s -t$'\t' -k1,1 "$rows" | awk -F'\t' '{ printf "| %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6 }'
+if [ "$variants" = 1 ]; then
+  echo
+  cat "$data/variants.md"
+fi

@@ -3,8 +3,8 @@
 #include "CatalogueSchema.h"
 #include "DatabasePassword.h"
 #include "EngineLimits.h"
+#include "GuardedVfs.h"
 #include "Like.h"
-#include "ReadAheadVfs.h"
 #include "Sqlite.h"
 #include "TrigramIndex.h"
 #include "core/Exception.h"
@@ -44,16 +44,6 @@ void limitEngine(sqlite3* db) {
     // 3.40 refuses every delete, change and insert with "unsafe use of
     // virtual table". CheckCatalogueSchema admits no trigger but those.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-}
-
-// Asks the engine to map the whole file into memory, with room for it to
-// grow; the engine keeps to its own limit (SQLITE_MAX_MMAP_SIZE, none where
-// it cannot map files) and reads what lies beyond as before.
-void mapWholeFile(sqlite3* db, qint64 fileBytes) {
-    constexpr qint64 kRoomToGrow = qint64(64) << 20;
-    const QByteArray sql = "PRAGMA mmap_size = " + QByteArray::number(fileBytes + kRoomToGrow);
-    Statement pragma(db, sql.constData());
-    pragma.step();
 }
 
 // A connection that only reads cannot roll a journal back. A short
@@ -223,9 +213,7 @@ void Connection::openFile() {
         }
         const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                           SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
-        if (sqlite3_open_v2(utf8Path.constData(), &db, flags,
-                            fileAccess_ == FileAccess::ReadAhead ? ReadAheadVfsName()
-                                                                 : GuardedVfsName()) != SQLITE_OK) {
+        if (sqlite3_open_v2(utf8Path.constData(), &db, flags, GuardedVfsName()) != SQLITE_OK) {
             ThrowEngineError(db);
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -239,7 +227,6 @@ void Connection::openFile() {
             throw EOleException(QStringLiteral("Not a valid password."));
         }
         RegisterLike(db, &likeWork_);
-        if (fileAccess_ == FileAccess::MemoryMapped) mapWholeFile(db, file.size());
         schemaVersion = schemaVersionOf(db);
     } catch (...) {
         sqlite3_close_v2(db);
@@ -325,13 +312,13 @@ bool Connection::countWork(quint64 units) {
 }
 
 void Connection::setPageCache(PageCache kind) {
-    if (db_ == nullptr || kind == pageCache_ || !pageCacheByStatement_) return;
+    if (db_ == nullptr || kind == pageCache_) return;
     // A statement narrowed by the trigram index reads its rows by id from
     // all over the file, and the count statement after it reads the same
     // pages again: 16 MB keeps those of a search finding thousands of rows.
-    // A scan reads every page in file order, which read-ahead makes cheap;
-    // filling a large cache with pages that are not read again would only
-    // cost memory and page faults.
+    // A scan reads every page once, in file order; filling a large cache
+    // with pages that are not read again would only cost memory and page
+    // faults.
     Exec(db_, kind == PageCache::ForRowsById ? "PRAGMA cache_size = -16384"
                                              : "PRAGMA cache_size = -2048");
     pageCache_ = kind;

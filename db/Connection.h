@@ -100,15 +100,6 @@ public:
     // statement reads the table.
     enum class PageCache { Default, ForScans, ForRowsById };
     void setPageCache(PageCache kind);
-    // Whether setPageCache() changes anything; otherwise the engine's
-    // default cache stays.
-    void setPageCacheByStatement(bool on) { pageCacheByStatement_ = on; }
-
-    // How the file is read: ahead in large pieces by a file layer of our
-    // own, through the engine's memory mapping of the whole file, or page by
-    // page. Takes effect at the next opening.
-    enum class FileAccess { ReadAhead, MemoryMapped, PageByPage };
-    void setFileAccess(FileAccess access) { fileAccess_ = access; }
 
 signals:
     // Something the user should know about the file that is not an error,
@@ -144,8 +135,6 @@ private:
     };
     QHash<QString, TrigramIndex> trigramIndexes_;
     PageCache pageCache_ = PageCache::Default;
-    FileAccess fileAccess_ = FileAccess::ReadAhead;
-    bool pageCacheByStatement_ = true;
 
     quint64 workLimit_ = kDefaultWorkLimit;
     quint64 workSteps_ = 0;

@@ -4,6 +4,8 @@
 #include "Sqlite.h"
 #include "core/Exception.h"
 
+#include <QPointer>
+
 namespace quarrow {
 
 Query::Query(Connection* connection, const QString& name, QObject* parent)
@@ -156,12 +158,48 @@ void Query::ensureModifiable() const {
             QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
 }
 
+namespace {
+
+// The statement that reads a row by id, prepared on the file the connection
+// has open now: once the connection has opened its file afresh (replaced
+// under it), rows are read from the new file. The old statement keeps the
+// old engine connection alive until it is dropped, so that connection's
+// address cannot be taken by the new one before the comparison has seen
+// the change. A result may outlive its connection (windows delete their
+// data components one by one); its rows then read as closed.
+class RowByIdStatement {
+public:
+    RowByIdStatement(Connection* connection, const QString& table)
+        : connection_(connection),
+          sql_(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table))) {}
+
+    Statement& forCurrentFile() {
+        if (connection_.isNull()) throw EOleException(QStringLiteral("The connection is closed."));
+        sqlite3* current = connection_->handle();
+        if (current != db_ || !statement_) {
+            statement_.reset();
+            statement_ = std::make_unique<Statement>(current, sql_);
+            db_ = current;
+        }
+        return *statement_;
+    }
+
+private:
+    QPointer<Connection> connection_;
+    QString sql_;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Statement> statement_;
+};
+
+}  // namespace
+
 ResultSet::RowReader Query::rowReader(const QString& table) const {
-    auto read = std::make_shared<Statement>(
-        connection_->handle(),
-        QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table)));
-    return [read](std::int64_t rowid, const ResultSet::TakeRow& take) {
+    auto statement = std::make_shared<RowByIdStatement>(connection_, table);
+    statement->forCurrentFile();
+    return [statement](std::int64_t rowid, const ResultSet::TakeRow& take) {
+        Statement* read = nullptr;
         try {
+            read = &statement->forCurrentFile();
             read->reset();
             read->bindInt64(1, rowid);
             if (!read->step()) return false;
@@ -174,10 +212,10 @@ ResultSet::RowReader Query::rowReader(const QString& table) const {
             return true;
         } catch (const Exception&) {
             // Shown rows must not fail; an unreadable row reads as empty.
-            read->reset();
+            if (read != nullptr) read->reset();
             return false;
         } catch (...) {
-            read->reset();
+            if (read != nullptr) read->reset();
             throw;
         }
     };

@@ -2,7 +2,6 @@
 
 #include <QHashFunctions>
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
 namespace quarrow {
@@ -25,47 +24,11 @@ constexpr std::size_t kRowOverhead = 128;
 }  // namespace
 
 ResultSet::ResultSet(QStringList columns, RowReader reader, std::size_t valueBudget)
-    : columns_(std::move(columns)),
-      reader_(std::move(reader)),
-      valueBudget_(valueBudget),
-      rows_(takeSpareStorage()) {
+    : columns_(std::move(columns)), reader_(std::move(reader)), valueBudget_(valueBudget) {
     rows_.ends.push_back(0);
 }
 
-ResultSet::~ResultSet() { keepAsSpare(std::move(rows_)); }
-
-// One search after another builds results of similar size. Handing a closed
-// result's buffers to the next one reuses pages that are already resident;
-// fresh pages each cost a fault, a large part of the time of a search that
-// finds many rows.
-namespace {
-std::mutex spareMutex;
-}  // namespace
-
-ResultSet::Storage& ResultSet::spare() {
-    // Never destroyed, so a result closed during exit still finds it.
-    static auto* storage = new Storage;
-    return *storage;
-}
-
-ResultSet::Storage ResultSet::takeSpareStorage() {
-    const std::lock_guard<std::mutex> lock(spareMutex);
-    return std::exchange(spare(), Storage());
-}
-
-void ResultSet::keepAsSpare(Storage&& storage) {
-    const std::size_t bytes = storage.arena.capacity() +
-                              storage.ends.capacity() * sizeof(std::uint64_t) +
-                              storage.rowids.capacity() * sizeof(std::int64_t) +
-                              storage.order.capacity() * sizeof(std::uint32_t);
-    if (bytes > kMaxSpareBytes) return;
-    storage.arena.clear();
-    storage.ends.clear();
-    storage.rowids.clear();
-    storage.order.clear();
-    const std::lock_guard<std::mutex> lock(spareMutex);
-    if (storage.arena.capacity() >= spare().arena.capacity()) spare() = std::move(storage);
-}
+ResultSet::~ResultSet() = default;
 
 ResultSet::WholeValue ResultSet::describe(std::string_view value) {
     // Any fixed seed but 0: Qt hashes with AES instructions only with a seed.

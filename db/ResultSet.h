@@ -1,7 +1,5 @@
 #pragma once
 
-#include "LargeBuffer.h"
-
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -115,20 +113,14 @@ private:
 
     // Every row the statement returned has a slot; rows added or rewritten
     // later get new slots in `written_`. `order` maps visible rows to slots.
-    template <typename T>
-    using LargeVector = std::vector<T, LargeBufferAllocator<T>>;
     struct Storage {
-        LargeVector<std::int64_t> rowids;
-        LargeVector<char> arena;
-        LargeVector<std::uint64_t> ends;  // end of each stored value in `arena`
-        LargeVector<std::uint32_t> order;
+        std::vector<std::int64_t> rowids;
+        std::vector<char> arena;
+        std::vector<std::uint64_t> ends;  // end of each stored value in `arena`
+        std::vector<std::uint32_t> order;
     };
-    static Storage& spare();
-    static Storage takeSpareStorage();
-    static void keepAsSpare(Storage&& storage);
     static constexpr std::size_t kBudgetSlack = 1u << 16;
     static constexpr std::size_t kSmallArena = 1u << 20;
-    static constexpr std::size_t kMaxSpareBytes = 128u << 20;
 
     Storage rows_;
     std::size_t storedSlots_ = 0;  // slots [0, storedSlots_) hold their values

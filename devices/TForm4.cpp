@@ -143,7 +143,10 @@ void TForm4::Button2Click() {
 
     const BusyScope busy;
     ConvertJetDeviceCatalogue(this, *ADOConnection1);
-    ADOConnection1->open();
+    // The search checks the file it reads (RunDeviceSearch), and a write its
+    // own; a closed connection is opened here so that its failure is the
+    // one reported.
+    if (!ADOConnection1->isOpen()) ADOConnection1->open();
     // A row still being changed in the grid is written, not lost, before its
     // result is replaced; a refused write ends the search here.
     DBGrid1->postPendingRow();

@@ -2,7 +2,6 @@
 
 #include "about/TForm2.h"
 #include "core/Exception.h"
-#include "db/LargeBuffer.h"
 #include "devices/TForm4.h"
 #include "devices/TForm5.h"
 #include "dialogs/Dialogs.h"
@@ -13,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <cstddef>
 
 namespace quarrow {
 
@@ -41,17 +39,6 @@ void SearchDrivers(const QString& name) {
 }
 
 }  // namespace
-
-bool PrepareStartupHeap() {
-    // The application object, the main window, the skin's style sheet and
-    // the fonts take some 2.5 MB of heap, touched for the first time. On a
-    // virtual machine each first touch of a small page costs a trap of
-    // about 10 us; with the heap in huge pages start-up takes some 750 page
-    // faults fewer. 8 MB hold two or three aligned huge pages wherever the
-    // heap begins.
-    constexpr std::size_t kStartupHeap = std::size_t(8) << 20;
-    return ReserveHeapInHugePages(kStartupHeap);
-}
 
 void CreateWindowSet() {
     Form1 = new TForm1;

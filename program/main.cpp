@@ -6,7 +6,6 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    quarrow::PrepareStartupHeap();
     const quarrow::CommandLineOutcome commandLine = quarrow::HandleCommandLine(argc, argv);
     const bool showErrorBox = !commandLine.errorBox.isEmpty();
     if (!commandLine.runProgram && !showErrorBox) return commandLine.exitCode;

@@ -15,9 +15,10 @@ struct SearchedColumn {
     QString countAlias;
 };
 
-// The search sequence: opens the connection when it is closed, replaces the
-// result query's statement with the search and opens it, then runs the count
-// on the counter query and closes it again. Returns the count.
+// The search sequence: opens the connection, or has an open one check its
+// file (Connection::open), which is the one look at the file a search takes;
+// replaces the result query's statement with the search and opens it, then
+// runs the count on the counter query and closes it again. Returns the count.
 //
 // The typed text is bound as the LIKE pattern "%text%": "%" and "_" in it
 // stay wildcards, anything else (an apostrophe included) is searched for as

@@ -32,17 +32,32 @@ int gSilenceLimitMs = kDefaultSilenceLimitMs;
 const QString kToolPrefix = QStringLiteral("quarrow-catalogue: ");
 const QString kWrongPassword = QStringLiteral("Not a valid password.");
 
+bool sameFile(const FileStatus& a, const FileStatus& b) {
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modifiedNs == b.modifiedNs;
+}
+
 // The first page of a Jet 3 or 4 database says "Standard Jet DB", that of
 // an Access 2007 or later one "Standard ACE DB", after four bytes. Every
-// search asks, so this is one open and one read (a pipe in the file's place
-// opens at once and reads nothing).
-bool saysJet(const QString& path) {
+// search asks, and the connection then checks the file itself, reading its
+// header: a file that is where it was, as large and as old as when it was
+// last found not to be Jet, is not opened and read a second time.
+bool saysJet(const QString& path, const FileStatus& status) {
+    static QHash<QString, FileStatus> notJet;
+    const auto known = notJet.constFind(path);
+    if (known != notJet.cend() && sameFile(*known, status)) return false;
     const NativeFile file(path, NativeFile::Access::Read);
     std::array<char, 20> start{};
     if (!file.readAt(0, start.data(), start.size())) return false;
     const QByteArrayView signature(start.data() + 4, 16);
-    return signature == QByteArrayView("Standard Jet DB", 16) ||
-           signature == QByteArrayView("Standard ACE DB", 16);
+    const bool jet = signature == QByteArrayView("Standard Jet DB", 16) ||
+                     signature == QByteArrayView("Standard ACE DB", 16);
+    if (jet) {
+        notJet.remove(path);
+    } else {
+        notJet.insert(path, status);
+    }
+    return jet;
 }
 
 // The settings of the windows' few connection strings, parsed once.
@@ -53,11 +68,6 @@ const ConnectionSettings& settingsOf(const QString& connectionString) {
         known = parsed.insert(connectionString, ParseConnectionString(connectionString));
     }
     return *known;
-}
-
-bool sameFile(const FileStatus& a, const FileStatus& b) {
-    return a.exists && b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modifiedNs == b.modifiedNs;
 }
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -227,9 +237,8 @@ QString ConvertJetCatalogueBeforeOpening(const QString& connectionString, Conver
     if (settings.dataSource.isEmpty()) return QString();
     const QFileInfo file(QDir::current(), settings.dataSource);
     const QString path = QDir::cleanPath(file.absoluteFilePath());
-    if (!saysJet(path)) return QString();
     const FileStatus before = StatusOf(path);
-    if (!before.regular) return QString();
+    if (!before.regular || !saysJet(path, before)) return QString();
     const QString folder = QFileInfo(path).absolutePath();
     const QString name = QFileInfo(path).fileName();
 

@@ -846,9 +846,9 @@ void DataLayerTest::likeAgreesWithTheReferenceOnRepetitiveTexts() {
 }
 
 void DataLayerTest::scansSeeWhatAnotherConnectionWroteBetweenThem() {
-    // Scans read the file ahead in large pieces; what was read ahead must
-    // not outlive the read that another writer could change the file after.
-    const int rows = 6000;  // a file of several read-ahead pieces
+    // No page read by one scan may outlive the read that another writer
+    // could change the file after.
+    const int rows = 6000;  // a file of several megabytes
     QList<QStringList> table;
     for (int k = 0; k < rows; ++k) table.append(row(QStringLiteral("driver %1").arg(k)));
     TemporaryDriverCatalogue catalogue(table);

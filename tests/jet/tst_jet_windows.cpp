@@ -120,6 +120,7 @@ private slots:
     void mainWindowConvertsAtStartUp();
     void everyRowOfTheCatalogueIsShown();
     void deletedRowStaysDeletedAfterARestart();
+    void jetFilePutInPlaceOfTheOpenCatalogueIsConverted();
     void valuesShowInTheirTextForms_data();
     void valuesShowInTheirTextForms();
     void aboutConvertsWhenShown();
@@ -245,6 +246,28 @@ void JetWindowsTest::deletedRowStaysDeletedAfterARestart() {
         QVERIFY(Form1->ADOQuery1->value(row, 5) != deletedUrl);
     }
     QCOMPARE(dialogs.texts, QStringList());
+}
+
+// A search reads the head of a file it has found not to be Jet only once
+// the file's place, size or time has changed: a Jet file put where the open,
+// converted catalogue was is converted at the next search and then read.
+void JetWindowsTest::jetFilePutInPlaceOfTheOpenCatalogueIsConverted() {
+    copyIn(QStringLiteral("vek-jet4.mdb"));
+    createWindows();
+    search(QStringLiteral("7300 GT"));
+    const QString found = Form1->sLabel3->text();
+    QVERIFY(found.toInt() > 1);
+
+    copyIn(QStringLiteral("vek-jet4.mdb"));
+    Dialogs dialogs;
+    search(QStringLiteral("7300 GT"));
+    QCOMPARE(dialogs.texts, QStringList());
+    QCOMPARE(Form1->sEdit1->text(),
+             notice(QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet.1")));
+    QCOMPARE(Form1->sLabel3->text(), found);
+    QVERIFY(FolderContents(folder_->path())
+                .value(QStringLiteral("vek.mdb"))
+                .startsWith("SQLite format 3"));
 }
 
 void JetWindowsTest::valuesShowInTheirTextForms_data() {

@@ -6,9 +6,11 @@
 #include "DamagedCatalogues.h"
 #include "TestSupport.h"
 #include "db/Connection.h"
+#include "db/Query.h"
 #include "devices/TForm4.h"
 #include "mainwindow/TForm1.h"
 #include "program/Startup.h"
+#include "stores/DriverCatalogue.h"
 #include "widgets/EditableDBGrid.h"
 
 #include <sqlite3.h>
@@ -139,6 +141,8 @@ private slots:
     void driverCatalogueReplaced();
     void deviceCatalogueReplaced_data() { replacements(); }
     void deviceCatalogueReplaced();
+    void rowsReadBackComeFromTheFileOpenNow_data() { replacements(); }
+    void rowsReadBackComeFromTheFileOpenNow();
 
 private:
     static void replacements();
@@ -274,6 +278,41 @@ void ReplacedCataloguesTest::deviceCatalogueReplaced() {
     QTest::mouseClick(Form4->Button2, Qt::LeftButton);
     QCOMPARE(dialogs.take(), QStringList());
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("1"));
+}
+
+// A large result keeps its first rows and reads the others back by id when
+// they are shown, as scrolling past the first screen does. Once the
+// connection has opened the replacing file, those rows come from it: for a
+// result opened before the replacement as for a search after it.
+void ReplacedCataloguesTest::rowsReadBackComeFromTheFileOpenNow() {
+    QFETCH(Replacement, how);
+    if (const QString why = whyImpossibleHere(how); !why.isEmpty()) QSKIP(qPrintable(why));
+    const QString path = folder_->filePath(QStringLiteral("vek.mdb"));
+    constexpr int kRows = 1000;
+    QStringList oldNames;
+    QStringList newNames;
+    for (int k = 0; k < kRows; ++k) {
+        oldNames.append(QStringLiteral("GeForce %1 old").arg(k));
+        newNames.append(QStringLiteral("GeForce %1 new").arg(k));
+    }
+    Repair(path, driverCatalogue(oldNames));
+    Connection connection(MainCatalogueConnectionString());
+    Query results(&connection, QStringLiteral("ADOQuery1"));
+    Query counter(&connection, QStringLiteral("ADOQuery2"));
+    // A few dozen rows kept whole, the rest by id.
+    results.setValueBudget(4096);
+    const QString search = QStringLiteral("GeForce");
+    QCOMPARE(RunDriverSearch(connection, results, counter, search), qint64(kRows));
+    const int name = results.fieldIndex(QStringLiteral("Наименование"));
+    QCOMPARE(results.value(kRows - 1, name), oldNames.last());
+
+    replace(path, driverCatalogue(newNames), how);
+    connection.open();
+    QCOMPARE(results.value(kRows / 2, name), newNames[kRows / 2]);
+
+    QCOMPARE(RunDriverSearch(connection, results, counter, search), qint64(kRows));
+    QCOMPARE(results.value(0, name), newNames.first());
+    QCOMPARE(results.value(kRows - 1, name), newNames.last());
 }
 
 QUARROW_TEST_MAIN(ReplacedCataloguesTest)
