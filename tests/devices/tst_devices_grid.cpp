@@ -1,5 +1,5 @@
 #include "DevicesFixture.h"
-#include "TestSupport.h"
+#include "WindowTestSupport.h"
 #include "db/Query.h"
 #include "devices/TForm4.h"
 #include "widgets/EditableDBGrid.h"

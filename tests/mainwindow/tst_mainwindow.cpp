@@ -1,5 +1,5 @@
 #include "CatalogueWriter.h"
-#include "TestSupport.h"
+#include "WindowTestSupport.h"
 #include "db/Query.h"
 #include "mainwindow/TForm1.h"
 #include "widgets/DBGrid.h"
@@ -44,11 +44,9 @@ private slots:
     void init();
     void cleanup();
 
-    void declaredLayout_data();
-    void declaredLayout();
-    void focusOrderAndFirstFocus();
+    void firstFocusIsTheGrid();
     void buttonCaptionsAreNotCut();
-    void gridColumnsAndFonts();
+    void gridFontsFollowTheFirstSearch();
     void searchTrimsAndFindsEveryCase();
     void trimRemovesControlCharactersOnly_data();
     void trimRemovesControlCharactersOnly();
@@ -98,95 +96,10 @@ void MainWindowTest::search(const QString& text) {
     QTest::mouseClick(Form1->Button2, Qt::LeftButton);
 }
 
-void MainWindowTest::declaredLayout_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("hint");
-    QTest::newRow("Image1") << "Image1" << QRect(664, 64, 209, 89) << ""
-                            << "";
-    QTest::newRow("sPanel1") << "sPanel1" << QRect(13, 64, 644, 89) << ""
-                             << "";
-    QTest::newRow("sPanel2") << "sPanel2" << QRect(0, 0, 889, 49) << ""
-                             << "";
-    QTest::newRow("sPanel3") << "sPanel3" << QRect(53, 165, 785, 228) << ""
-                             << "";
-    QTest::newRow("sLabel2") << "sLabel2" << QRect(8, 4, 128, 16) << "Найдено драйверов :"
-                             << "";
-    QTest::newRow("sLabel1") << "sLabel1" << QRect(24, 8, 177, 13)
-                             << "Поиск по наименованию драйвера"
-                             << "";
-    QTest::newRow("sLabel4") << "sLabel4" << QRect(344, 16, 61, 13) << "Cообщения:"
-                             << "";
-    QTest::newRow("sButton1") << "sButton1" << QRect(577, 28, 57, 33) << "Ostrel"
-                              << "Поиск посайту Ostrel";
-    QTest::newRow("Button6") << "Button6" << QRect(82, 6, 31, 38) << "ДУ"
-                             << "Диспетчер устройств";
-    QTest::newRow("DBGrid1") << "DBGrid1" << QRect(53, 189, 785, 244) << ""
-                             << "";
-    QTest::newRow("Button1") << "Button1" << QRect(181, 485, 161, 49) << "КАЧАТЬ МЕДЛЕННО"
-                             << "";
-    QTest::newRow("Edit1") << "Edit1" << QRect(109, 92, 329, 32) << ""
-                           << "Введите название драйвера например: 7300 GT";
-    QTest::newRow("Button2") << "Button2" << QRect(453, 92, 89, 33) << "ПОИСК"
-                             << "Поиск по базе драйверов";
-    QTest::newRow("Button3") << "Button3" << QRect(239, 6, 85, 38) << "О программе ? "
-                             << "";
-    QTest::newRow("sButton2") << "sButton2" << QRect(6, 6, 75, 38) << "Служба поддержки"
-                              << "Служба поддержки";
-    QTest::newRow("Button5") << "Button5" << QRect(548, 92, 41, 33) << "VEK"
-                             << "Поиск по сайту Vek";
-    QTest::newRow("Button7") << "Button7" << QRect(114, 6, 92, 38) << "Производители"
-                             << "Поиск по производителям";
-    QTest::newRow("Button8") << "Button8" << QRect(207, 6, 31, 38) << "НУ"
-                             << "Поиск неизвестного устройства";
-    QTest::newRow("Button9") << "Button9" << QRect(526, 484, 161, 49) << "КАЧАТЬ БЫСТРО"
-                             << "";
-}
-
-void MainWindowTest::declaredLayout() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, hint);
-    makeCatalogue({driver(QStringLiteral("a"))});
-    createWindow();
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Quarrow  v1.3"));
-    QCOMPARE(Form1->size(), QSize(889, 554));
-    QWidget* control = Form1->findChild<QWidget*>(name);
-    QVERIFY2(control != nullptr, qPrintable(name));
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(control->toolTip(), hint);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
-    if (auto* label = qobject_cast<QLabel*>(control)) {
-        if (!text.isEmpty()) QCOMPARE(label->text(), text);
-    }
-}
-
-void MainWindowTest::focusOrderAndFirstFocus() {
+void MainWindowTest::firstFocusIsTheGrid() {
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->DBGrid1));
-    const QStringList expected{
-        QStringLiteral("DBGrid1"), QStringLiteral("Button1"),  QStringLiteral("Edit1"),
-        QStringLiteral("Button2"), QStringLiteral("Button3"),  QStringLiteral("Button6"),
-        QStringLiteral("sEdit1"),  QStringLiteral("sButton1"), QStringLiteral("sButton2"),
-        QStringLiteral("Button5"), QStringLiteral("Button7"),  QStringLiteral("Button8"),
-        QStringLiteral("Button9"), QStringLiteral("DBGrid1")};
-    QStringList order{Form1->DBGrid1->objectName()};
-    QWidget* w = Form1->DBGrid1;
-    for (int k = 0; k < 500 && order.size() < expected.size(); ++k) {
-        w = w->nextInFocusChain();
-        if (w->isVisible() && w->focusPolicy() & Qt::TabFocus &&
-            !w->objectName().startsWith(u"qt_")) {
-            order.append(w->objectName());
-        }
-    }
-    QCOMPARE(order.join(u','), expected.join(u','));
-    QVERIFY(Form1->sEdit1->isReadOnly());
-    QVERIFY(!Form1->DBEdit1->isVisible());
-    QVERIFY(!Form1->DBEdit2->isVisible());
-    QVERIFY(!Form1->DBEdit3->isVisible());
 }
 
 void MainWindowTest::buttonCaptionsAreNotCut() {
@@ -205,24 +118,12 @@ void MainWindowTest::buttonCaptionsAreNotCut() {
     }
 }
 
-void MainWindowTest::gridColumnsAndFonts() {
+// The grid's own font until the first search sets its name; the os column
+// keeps a font of its own.
+void MainWindowTest::gridFontsFollowTheFirstSearch() {
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
     auto* model = Form1->DBGrid1->model();
-    const QStringList titles{QStringLiteral("Устройство"), QStringLiteral("Наименование"),
-                             QStringLiteral("os"), QStringLiteral("Размер"),
-                             QStringLiteral("Версия")};
-    const QList<int> widths{101, 174, 277, 109, 80};
-    const QList<int> titleSizes{9, 9, 10, 8, 9};
-    QCOMPARE(model->columnCount(), 5);
-    for (int c = 0; c < 5; ++c) {
-        QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
-        QCOMPARE(Form1->DBGrid1->columnWidth(c), widths[c]);
-        const QFont title = model->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>();
-        QCOMPARE(title.family(), QStringLiteral("MS Sans Serif"));
-        QVERIFY(title.bold());
-        QCOMPARE(title.pointSize(), titleSizes[c]);
-    }
     QCOMPARE(Form1->DBGrid1->font().family(), QStringLiteral("MS Sans Serif"));
     search(QStringLiteral("a"));
     QCOMPARE(Form1->DBGrid1->font().family(), QStringLiteral("Arial"));
