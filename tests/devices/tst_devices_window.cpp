@@ -79,7 +79,6 @@ private slots:
 
 private:
     void createWindow();
-    void search(const QString& text);
     QString catalogue() const { return folder_->filePath(QStringLiteral("dev.mdb")); }
 
     std::unique_ptr<TemporaryCurrentFolder> folder_;
@@ -103,11 +102,6 @@ void DevicesWindowTest::createWindow() {
     Form4 = new TForm4;
     Form4->show();
     QVERIFY(QTest::qWaitForWindowActive(Form4));
-}
-
-void DevicesWindowTest::search(const QString& text) {
-    Form4->Edit1->setText(text);
-    QTest::mouseClick(Form4->Button2, Qt::LeftButton);
 }
 
 // Places, captions, fonts, colours and the connection string are in the
@@ -138,7 +132,7 @@ void DevicesWindowTest::gridShowsTwoColumnsOfEveryOneRead() {
     QVERIFY(Form4->DBGrid1->columnWidth(0) >=
             Form4->DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("2147483647")));
 
-    search(QStringLiteral("VEN"));
+    SearchInDeviceWindow(QStringLiteral("VEN"));
     // Every column is read; the grid shows its two.
     QCOMPARE(
         Form4->ADOQuery1->fieldNames(),
@@ -194,7 +188,7 @@ void DevicesWindowTest::searchHandsLookupsOverAndMovesFocus() {
     Form4->CheckBox2->setChecked(vendor);
     const ShownDialogs shown(true);
 
-    search(text);
+    SearchInDeviceWindow(text);
 
     QCOMPARE(launcher_->targets, targets);
     QWidget* focused = gridFocused ? static_cast<QWidget*>(Form4->DBGrid1) : Form4->Button2;
@@ -216,7 +210,7 @@ void DevicesWindowTest::searchHandsLookupsOverAndMovesFocus() {
 void DevicesWindowTest::emptyTextWarnsAndKeepsEverything() {
     WriteDevices(catalogue(), kDevices);
     createWindow();
-    search(QStringLiteral("VEN_"));
+    SearchInDeviceWindow(QStringLiteral("VEN_"));
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("2"));
     const QString statement = Form4->ADOQuery1->sqlText();
     QTest::keyClick(Form4->DBGrid1, Qt::Key_Down);
@@ -225,7 +219,7 @@ void DevicesWindowTest::emptyTextWarnsAndKeepsEverything() {
     Form4->CheckBox2->setChecked(true);
     Form4->CheckBox1->setFocus();
     const auto seen = AnswerNextDialog(QStringLiteral("OK"));
-    search(QString());
+    SearchInDeviceWindow(QString());
 
     QVERIFY(seen->seen);
     QCOMPARE(seen->objectName, QStringLiteral("TMessageForm"));
@@ -249,7 +243,7 @@ void DevicesWindowTest::blankTextIsSearchedUnchanged() {
     Form4->CheckBox1->setChecked(true);
     Form4->CheckBox2->setChecked(true);
     const QString blanks = QStringLiteral("   ");
-    search(blanks);
+    SearchInDeviceWindow(blanks);
     const QString encoded = QStringLiteral("%20%20%20");
     QCOMPARE(launcher_->targets,
              (QStringList{DeviceLookupUrl() + encoded, VendorLookupUrl() + encoded}));
@@ -283,7 +277,7 @@ void DevicesWindowTest::matching() {
     WriteDevices(catalogue(), kDevices);
     createWindow();
     const ShownDialogs shown(true);
-    search(text);
+    SearchInDeviceWindow(text);
     QVERIFY(shown.dialogs.isEmpty());
     QCOMPARE(codesShown(Form4->DBGrid1->model()), codes);
     QCOMPARE(Form4->ADOQuery1->rowCount(), codes.size());
@@ -333,7 +327,7 @@ void DevicesWindowTest::unopenableCatalogueStillHandsLookupsOver() {
     Form4->CheckBox1->setChecked(true);
     Form4->CheckBox2->setChecked(true);
     const auto seen = AnswerNextDialog(QStringLiteral("OK"));
-    search(QStringLiteral("10DE"));
+    SearchInDeviceWindow(QStringLiteral("10DE"));
 
     QVERIFY(seen->seen);
     QCOMPARE(seen->objectName, QStringLiteral("AppMessageBox"));
@@ -351,7 +345,7 @@ void DevicesWindowTest::unopenableCatalogueStillHandsLookupsOver() {
 
     // The next search tries again.
     WriteDevices(catalogue(), kDevices);
-    search(QStringLiteral("10DE"));
+    SearchInDeviceWindow(QStringLiteral("10DE"));
     QVERIFY(Form4->ADOConnection1->isOpen());
     QCOMPARE(codesShown(Form4->DBGrid1->model()), QStringList{QStringLiteral("1")});
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("1"));
@@ -390,7 +384,7 @@ void DevicesWindowTest::catalogueHeldByAnotherProcess() {
     createWindow();
     Form4->CheckBox1->setChecked(true);
     const auto seen = AnswerNextDialog(QStringLiteral("OK"));
-    search(QStringLiteral("VEN_"));
+    SearchInDeviceWindow(QStringLiteral("VEN_"));
     QVERIFY(seen->seen);
     QCOMPARE(seen->title, QStringLiteral("Quarrow"));
     QVERIFY2(seen->text.contains(QStringLiteral("'dev.mdb' is already in use by another program")),
@@ -402,7 +396,7 @@ void DevicesWindowTest::catalogueHeldByAnotherProcess() {
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished());
     QCOMPARE(holder.exitCode(), 0);
-    search(QStringLiteral("VEN_"));
+    SearchInDeviceWindow(QStringLiteral("VEN_"));
     QCOMPARE(codesShown(Form4->DBGrid1->model()),
              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("2"));
@@ -480,7 +474,7 @@ void DevicesWindowTest::longComparisonInOneRowIsBounded() {
     const QString typed = unit.repeated(2'500) + QStringLiteral("_c");
     createWindow();
     // Opened by a first search, so that the bound can be set on it.
-    search(QStringLiteral("c"));
+    SearchInDeviceWindow(QStringLiteral("c"));
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("3"));
     Form4->ADOConnection1->setWorkLimit(20'000'000);
     std::optional<Qt::CursorShape> during;
@@ -495,7 +489,7 @@ void DevicesWindowTest::longComparisonInOneRowIsBounded() {
         0);
 
     const auto seen = AnswerNextDialog(QStringLiteral("OK"));
-    search(typed);
+    SearchInDeviceWindow(typed);
     QVERIFY(seen->seen);
     QCOMPARE(seen->text,
              QStringLiteral("The statement was stopped: it took far more work than reading any "
@@ -505,9 +499,9 @@ void DevicesWindowTest::longComparisonInOneRowIsBounded() {
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("3"));
 
     Form4->ADOConnection1->setWorkLimit(Connection::kDefaultWorkLimit);
-    search(typed);
+    SearchInDeviceWindow(typed);
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("0"));
-    search(unit.repeated(2'500));
+    SearchInDeviceWindow(unit.repeated(2'500));
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("3"));
 }
 
@@ -534,7 +528,7 @@ void DevicesWindowTest::closingTheProgramWritesTheChangedRow() {
         CreateWindows();
         QTimer::singleShot(0, Form1, [&] {
             WhenShownModally(Form4, [&] {
-                search(QStringLiteral("Intel"));
+                SearchInDeviceWindow(QStringLiteral("Intel"));
                 QTest::keyClick(Form4->DBGrid1, Qt::Key_Right);
                 QTest::keyClick(Form4->DBGrid1, Qt::Key_F2);
                 auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());

@@ -105,7 +105,6 @@ private slots:
 
 private:
     void start(const QList<Driver>& drivers);
-    void search(const QString& text);
     void gridAction(GridAction action, int row = 0);
 
     std::unique_ptr<WindowFixture> windows_;
@@ -127,11 +126,6 @@ void DownloadActionsTest::start(const QList<Driver>& drivers) {
     for (const Driver& driver : drivers) rows.append(driver.row());
     windows_->writeDrivers(rows);
     QVERIFY(windows_->open());
-}
-
-void DownloadActionsTest::search(const QString& text) {
-    Form1->Edit1->setText(text);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
 }
 
 void DownloadActionsTest::gridAction(GridAction action, int row) {
@@ -166,7 +160,7 @@ void DownloadActionsTest::slowDownloadPutsHttpInFront() {
     Driver driver{QStringLiteral("GeForce 7300 GT")};
     driver.url = url;
     start({driver});
-    search(QStringLiteral("7300"));
+    SearchInMainWindow(QStringLiteral("7300"));
 
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     QCOMPARE(launcher_->targets, QStringList{target});
@@ -189,7 +183,7 @@ void DownloadActionsTest::slowDownloadWithoutLink() {
     Driver driver{QStringLiteral("Radeon 9600")};
     driver.url.clear();
     start({driver});
-    if (searchFirst) search(QStringLiteral("Radeon"));
+    if (searchFirst) SearchInMainWindow(QStringLiteral("Radeon"));
 
     auto seen = AnswerNextDialog(QStringLiteral("OK"));
     if (byEnterInGrid) {
@@ -218,7 +212,7 @@ void DownloadActionsTest::fastDownloadOpensWebAddressUnchanged() {
     Driver driver{QStringLiteral("GeForce 7300 GT")};
     driver.urlDr = urlDr;
     start({driver});
-    search(QStringLiteral("7300"));
+    SearchInMainWindow(QStringLiteral("7300"));
 
     QTest::mouseClick(Form1->Button9, Qt::LeftButton);
     QCOMPARE(launcher_->targets, QStringList{urlDr});
@@ -249,7 +243,7 @@ void DownloadActionsTest::fastDownloadRefusesWhatIsNotAWebAddress() {
     Driver driver{QStringLiteral("GeForce 7300 GT")};
     driver.urlDr = urlDr;
     start({driver});
-    search(QStringLiteral("7300"));
+    SearchInMainWindow(QStringLiteral("7300"));
 
     auto seen = AnswerNextDialog(QStringLiteral("OK"));
     QTest::mouseClick(Form1->Button9, Qt::LeftButton);
@@ -274,7 +268,7 @@ void DownloadActionsTest::fastDownloadWithoutLinkOffersCatalogueSearch() {
     Driver driver{QStringLiteral("ATI Radeon 9600 \"Pro\"")};
     driver.urlDr.clear();
     start({driver});
-    search(QStringLiteral("  radeon 96 "));
+    SearchInMainWindow(QStringLiteral("  radeon 96 "));
 
     auto seen = AnswerNextDialog(answer);
     QTest::mouseClick(Form1->Button9, Qt::LeftButton);
@@ -342,7 +336,7 @@ void DownloadActionsTest::gridWithoutADriverOffersCatalogueSearch() {
     Driver withoutDriver{QStringLiteral("Звук Realtek AC97")};
     withoutDriver.os.clear();
     start({withoutDriver, Driver{QStringLiteral("GeForce 7300 GT")}});
-    search(searched);
+    SearchInMainWindow(searched);
     QCOMPARE(Form1->ADOQuery1->rowCount(), found);
 
     auto seen = AnswerNextDialog(answer);
@@ -377,7 +371,7 @@ void DownloadActionsTest::gridBeforeAnySearchReportsMissingField() {
 
 void DownloadActionsTest::singleClickOnRowWithDriverDoesNothing() {
     start({Driver{QStringLiteral("GeForce 7300 GT")}, Driver{QStringLiteral("GeForce 7300 LE")}});
-    search(QStringLiteral("7300"));
+    SearchInMainWindow(QStringLiteral("7300"));
 
     gridAction(GridAction::Click, 1);
     QCOMPARE(Form1->ADOQuery1->currentRow(), 1);
@@ -390,7 +384,7 @@ void DownloadActionsTest::doubleClickShowsDetails() {
     Driver second{QStringLiteral("GeForce 7300 LE")};
     second.os = QStringLiteral("Windows 98/ME");
     start({first, second});
-    search(QStringLiteral("7300"));
+    SearchInMainWindow(QStringLiteral("7300"));
     gridAction(GridAction::Click, 1);
 
     auto seen = AnswerNextDialog(QStringLiteral("OK"));
@@ -455,7 +449,7 @@ void DownloadActionsTest::fixedLinksIgnoreTheSearchText() {
     QFETCH(QString, control);
     QFETCH(QString, target);
     start({Driver{QStringLiteral("GeForce 7300 GT")}});
-    search(QStringLiteral("7300 GT"));
+    SearchInMainWindow(QStringLiteral("7300 GT"));
 
     QWidget* widget = Form1->findChild<QWidget*>(control);
     QVERIFY(widget != nullptr);

@@ -1,4 +1,5 @@
 #include "CatalogueWriter.h"
+#include "WindowSet.h"
 #include "WindowTestSupport.h"
 #include "db/Query.h"
 #include "mainwindow/TForm1.h"
@@ -64,7 +65,6 @@ private slots:
 private:
     void makeCatalogue(const QList<QStringList>& rows);
     void createWindow();
-    void search(const QString& text);
 
     std::unique_ptr<TemporaryCurrentFolder> folder_;
 };
@@ -89,11 +89,6 @@ void MainWindowTest::createWindow() {
                                  QAbstractItemModelTester::FailureReportingMode::QtTest, Form1);
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-}
-
-void MainWindowTest::search(const QString& text) {
-    Form1->Edit1->setText(text);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
 }
 
 void MainWindowTest::firstFocusIsTheGrid() {
@@ -125,7 +120,7 @@ void MainWindowTest::gridFontsFollowTheFirstSearch() {
     createWindow();
     auto* model = Form1->DBGrid1->model();
     QCOMPARE(Form1->DBGrid1->font().family(), QStringLiteral("MS Sans Serif"));
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     QCOMPARE(Form1->DBGrid1->font().family(), QStringLiteral("Arial"));
     QCOMPARE(Form1->DBGrid1->font().pointSize(), 10);
     QCOMPARE(model->data(model->index(0, 2), Qt::FontRole).value<QFont>().family(),
@@ -180,7 +175,7 @@ void MainWindowTest::trimRemovesControlCharactersOnly() {
     QFETCH(QString, trimmed);
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
-    search(typed);
+    SearchInMainWindow(typed);
     QCOMPARE(Form1->Edit1->text(), trimmed);
 }
 
@@ -189,7 +184,7 @@ void MainWindowTest::blankTextFindsEveryNamedRow() {
     unnamed[0] = QString();
     makeCatalogue({driver(QStringLiteral("a")), unnamed, driver(QStringLiteral("b"))});
     createWindow();
-    search(QStringLiteral("   "));
+    SearchInMainWindow(QStringLiteral("   "));
     QCOMPARE(Form1->Edit1->text(), QString());
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("2"));
     QCOMPARE(Form1->DBGrid1->model()->rowCount(), 2);
@@ -205,7 +200,7 @@ void MainWindowTest::emptyBoxWarnsAndKeepsEverything() {
     QFETCH(bool, byEnter);
     makeCatalogue({driver(QStringLiteral("a")), driver(QStringLiteral("ab"))});
     createWindow();
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     Form1->Edit1->clear();
     bool returnReachedTheBox = false;
     connect(Form1->Edit1, &QLineEdit::returnPressed, this, [&] { returnReachedTheBox = true; });
@@ -226,7 +221,7 @@ void MainWindowTest::emptyBoxWarnsAndKeepsEverything() {
 void MainWindowTest::searchThatFindsNothing() {
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
-    search(QStringLiteral("zzz"));
+    SearchInMainWindow(QStringLiteral("zzz"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("0"));
     QCOMPARE(Form1->sEdit1->text(), kNothing);
     QVERIFY(Form1->ADOQuery1->isOpen());
@@ -240,11 +235,11 @@ void MainWindowTest::secondSearchReplacesTheResult() {
     rows.append(driver(QStringLiteral("other")));
     makeCatalogue(rows);
     createWindow();
-    search(QStringLiteral("match"));
+    SearchInMainWindow(QStringLiteral("match"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("12"));
     Form1->DBGrid1->setCurrentIndex(Form1->DBGrid1->model()->index(5, 1));
     QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("match 5"));
-    search(QStringLiteral("other"));
+    SearchInMainWindow(QStringLiteral("other"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("1"));
     QCOMPARE(Form1->ADOQuery1->currentRow(), 0);
     QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("other"));
@@ -255,7 +250,7 @@ void MainWindowTest::enterInGridDownloadsTheCurrentRow() {
                    driver(QStringLiteral("a2"), QStringLiteral("two.example/a 2.zip"))});
     createWindow();
     RecordingLauncher launcher;
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Down);
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Return);
     QCOMPARE(launcher.targets, QStringList{QStringLiteral("http://two.example/a 2.zip")});
@@ -268,7 +263,7 @@ void MainWindowTest::otherCharactersDoNothingInTheGrid() {
                    driver(QStringLiteral("7800 GTX")), driver(QStringLiteral("ATI 9600"))});
     createWindow();
     RecordingLauncher launcher;
-    search(QStringLiteral("0"));
+    SearchInMainWindow(QStringLiteral("0"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("4"));
     DBGrid* grid = Form1->DBGrid1;
     grid->setCurrentIndex(grid->model()->index(0, 1));
@@ -293,7 +288,7 @@ void MainWindowTest::deletionAsksAndRemovesFromFile() {
     QFETCH(int, remaining);
     makeCatalogue({driver(QStringLiteral("a1")), driver(QStringLiteral("a2"))});
     createWindow();
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     auto seen = AnswerNextDialog(answer);
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     QTRY_VERIFY(seen->seen);
@@ -302,7 +297,7 @@ void MainWindowTest::deletionAsksAndRemovesFromFile() {
     QCOMPARE(seen->buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
     QCOMPARE(Form1->DBGrid1->model()->rowCount(), remaining);
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("2"));  // the counter keeps the number found
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     QCOMPARE(Form1->sLabel3->text(), QString::number(remaining));
     if (remaining == 1) QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("a2"));
 }
@@ -311,7 +306,7 @@ void MainWindowTest::deletionOnEmptyGridDoesNothing() {
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);  // not yet searched
-    search(QStringLiteral("zzz"));
+    SearchInMainWindow(QStringLiteral("zzz"));
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);  // empty result
     QTest::qWait(50);
     QVERIFY(QApplication::activeModalWidget() == nullptr);

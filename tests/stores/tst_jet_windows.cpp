@@ -136,7 +136,6 @@ private slots:
 private:
     void copyIn(const QString& fixture, const QString& name = QStringLiteral("vek.mdb"));
     void createWindows();
-    void search(const QString& text);
     QString showAboutVersion();
 
     std::unique_ptr<TemporaryCurrentFolder> folder_;
@@ -168,11 +167,6 @@ void JetWindowsTest::createWindows() {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 }
 
-void JetWindowsTest::search(const QString& text) {
-    Form1->Edit1->setText(text);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-}
-
 QString JetWindowsTest::showAboutVersion() {
     QString version;
     WhenShownModally(Form2, [&] {
@@ -197,7 +191,7 @@ void JetWindowsTest::mainWindowConvertsAtStartUp() {
             JetFixtureBytes(QStringLiteral("vek-jet4.mdb")));
     QVERIFY(files.value(QStringLiteral("vek.mdb")).startsWith("SQLite format 3"));
 
-    search(QStringLiteral("7300 GT"));
+    SearchInMainWindow(QStringLiteral("7300 GT"));
     const QList<QStringList> expected =
         fixtureRows(QStringLiteral("vek-jet4.tsv"), 0, QStringLiteral("7300 GT"));
     QVERIFY(expected.size() > 1);
@@ -212,11 +206,11 @@ void JetWindowsTest::everyRowOfTheCatalogueIsShown() {
     createWindows();
     // Blanks trim to nothing: every row with a name is found, the rows
     // beyond the basic plane and in CJK among them.
-    search(QStringLiteral(" "));
+    SearchInMainWindow(QStringLiteral(" "));
     const QList<QStringList> expected = fixtureRows(QStringLiteral("vek-jet4.tsv"), 0, QString());
     QCOMPARE(expected.size(), 2010);
     QCOMPARE(resultRows(*Form1->ADOQuery1), expected);
-    search(QStringLiteral("🙂"));
+    SearchInMainWindow(QStringLiteral("🙂"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("1"));
     QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("Emoji 🙂 and CJK 漢字 name"));
 }
@@ -224,7 +218,7 @@ void JetWindowsTest::everyRowOfTheCatalogueIsShown() {
 void JetWindowsTest::deletedRowStaysDeletedAfterARestart() {
     copyIn(QStringLiteral("vek-jet4.mdb"));
     createWindows();
-    search(QStringLiteral("7300 GT"));
+    SearchInMainWindow(QStringLiteral("7300 GT"));
     const int found = Form1->ADOQuery1->rowCount();
     const QString deletedUrl = Form1->DBEdit1->text();
     auto confirm = AnswerNextDialog(QStringLiteral("OK"));
@@ -240,7 +234,7 @@ void JetWindowsTest::deletedRowStaysDeletedAfterARestart() {
     QVERIFY(!Form1->sEdit1->text().startsWith(QStringLiteral("Каталог")));
     QCOMPARE(FolderContents(folder_->path()).keys(),
              (QStringList{QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet")}));
-    search(QStringLiteral("7300 GT"));
+    SearchInMainWindow(QStringLiteral("7300 GT"));
     QCOMPARE(Form1->sLabel3->text(), QString::number(found - 1));
     for (int row = 0; row < Form1->ADOQuery1->rowCount(); ++row) {
         QVERIFY(Form1->ADOQuery1->value(row, 5) != deletedUrl);
@@ -299,7 +293,7 @@ void JetWindowsTest::valuesShowInTheirTextForms() {
     QFETCH(QStringList, values);
     copyIn(QStringLiteral("vek-jet4-types.mdb"));
     createWindows();
-    search(name);
+    SearchInMainWindow(name);
     QCOMPARE(Form1->ADOQuery1->rowCount(), 1);
     const QStringList columns = Form1->ADOQuery1->fieldNames();
     QCOMPARE(columns.size(), values.size());
@@ -405,7 +399,7 @@ void JetWindowsTest::refusedFilesAreReportedAndLeftAlone() {
     QVERIFY(!Form1->ADOConnection1->isOpen());
     QVERIFY(FolderContents(folder_->path()) == before);
     // Each search tries again, and ends the same way.
-    search(QStringLiteral("7300 GT"));
+    SearchInMainWindow(QStringLiteral("7300 GT"));
     QCOMPARE(dialogs.texts, (QStringList{message, message}));
     QVERIFY(FolderContents(folder_->path()) == before);
 }

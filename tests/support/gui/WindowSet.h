@@ -14,6 +14,11 @@ namespace quarrow::test {
 void CreateWindows();
 void DestroyWindows();
 
+// Types `text` into a search window's box and clicks its "ПОИСК", as the
+// user does: the main window's driver search, the device window's search.
+void SearchInMainWindow(const QString& text);
+void SearchInDeviceWindow(const QString& text);
+
 // A fresh current folder for the catalogues a test writes, and the window
 // set over them: created by open(), destroyed with the fixture before the
 // folder goes.
