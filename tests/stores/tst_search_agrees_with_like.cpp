@@ -25,29 +25,37 @@ namespace {
 
 // The same rows written twice into the current folder, with the trigram
 // index and without, each searched through a connection of its own as the
-// main window searches.
+// main window searches. The indexed one can be the main window's own
+// vek.mdb, with the catalogue's password, opened by the main window's
+// connection string.
 class CataloguePair {
 public:
-    CataloguePair(const QString& name, const QStringList& columns, const RowSource& rows) {
+    enum class Indexed { OwnFile, AsMainCatalogue };
+
+    CataloguePair(const QString& name, const QStringList& columns, const RowSource& rows,
+                  Indexed indexed = Indexed::OwnFile) {
+        const bool main = indexed == Indexed::AsMainCatalogue;
+        files_ = {main ? QStringLiteral("vek.mdb") : name + QStringLiteral("-indexed.mdb"),
+                  name + QStringLiteral("-plain.mdb")};
         const RowSource keep = [this, &rows](const RowSink& insert) {
             rows([this, &insert](const QStringList& row) {
                 rows_.append(row);
                 insert(row);
             });
         };
-        WriteDriverCatalogue(name + QStringLiteral("-indexed.mdb"), {}, columns, keep);
+        WriteDriverCatalogue(files_[0], main ? QStringLiteral("kavrel") : QString(), columns, keep);
         const QList<QStringList> written = rows_;
         WriteDriverCatalogue(
-            name + QStringLiteral("-plain.mdb"), {}, columns,
+            files_[1], {}, columns,
             [&written](const RowSink& insert) {
                 for (const QStringList& row : written) insert(row);
             },
             DriverTableLayout::Plain);
         for (const QStringList& row : rows_)
             names_.append(row[0].isNull() ? QByteArray() : row[0].toUtf8());
-        files_ = {name + QStringLiteral("-indexed.mdb"), name + QStringLiteral("-plain.mdb")};
         const QString prefix = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
-        indexed_ = std::make_unique<SearchConnection>(prefix + files_[0]);
+        indexed_ = std::make_unique<SearchConnection>(main ? MainCatalogueConnectionString()
+                                                           : prefix + files_[0]);
         plain_ = std::make_unique<SearchConnection>(prefix + files_[1]);
     }
 
@@ -206,7 +214,8 @@ void SearchAgreesWithLikeTest::initTestCase() {
     QVERIFY2(ids.open(QIODevice::ReadOnly), "the pci.ids package is needed");
     const SampleCatalogue sample(ids.readAll());
     named_ = std::make_unique<CataloguePair>(
-        QStringLiteral("named"), SampleCatalogue::columns(), [&sample](const RowSink& insert) {
+        QStringLiteral("named"), SampleCatalogue::columns(),
+        [&sample](const RowSink& insert) {
             sample.generate(20000, 3, insert);
             for (const char16_t* name : kCyrillicNames) {
                 insert({QString::fromUtf16(name), QStringLiteral("Другое"),
@@ -214,7 +223,8 @@ void SearchAgreesWithLikeTest::initTestCase() {
                         QStringLiteral("1.0.0.1"), QStringLiteral("www.example.com"), QString(),
                         SampleCatalogue::version()});
             }
-        });
+        },
+        CataloguePair::Indexed::AsMainCatalogue);
 }
 
 // The reference itself, on cases whose answer is known.
@@ -367,7 +377,8 @@ void SearchAgreesWithLikeTest::hostilePieces() {
 
     QRandomGenerator random(7);
     QStringList texts;
-    while (texts.size() < 20000) texts.append(HostileText(random));
+    // The windows' own pass (tst_hostile_search) types 100,000 of them.
+    while (texts.size() < 5000) texts.append(HostileText(random));
     // Pasted pages of text, a megabyte each.
     for (const QString& seed :
          {QStringLiteral("'\"; --%_"), QStringLiteral("ж\u200f'"), QStringLiteral("7300 GT")}) {
