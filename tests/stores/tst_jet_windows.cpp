@@ -138,34 +138,30 @@ private:
     void createWindows();
     QString showAboutVersion();
 
-    std::unique_ptr<TemporaryCurrentFolder> folder_;
+    std::unique_ptr<WindowFixture> windows_;
     std::unique_ptr<RecordingLauncher> launcher_;
 };
 
 void JetWindowsTest::initTestCase() { SetCatalogueConverterPath(BuiltCatalogueTool()); }
 
 void JetWindowsTest::init() {
-    folder_ = std::make_unique<TemporaryCurrentFolder>();
+    windows_ = std::make_unique<WindowFixture>();
     launcher_ = std::make_unique<RecordingLauncher>();
 }
 
 void JetWindowsTest::cleanup() {
-    DestroyWindows();
+    windows_.reset();
     SetCatalogueConverterPath(BuiltCatalogueTool());
     SetConverterSilenceLimitMs(120'000);
     qunsetenv("QUARROW_STAND_IN");
     launcher_.reset();
-    folder_.reset();
 }
 
 void JetWindowsTest::copyIn(const QString& fixture, const QString& name) {
-    CopyJetFixture(fixture, folder_->path(), name);
+    CopyJetFixture(fixture, windows_->path(), name);
 }
 
-void JetWindowsTest::createWindows() {
-    CreateWindows();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-}
+void JetWindowsTest::createWindows() { QVERIFY(windows_->open()); }
 
 QString JetWindowsTest::showAboutVersion() {
     QString version;
@@ -185,7 +181,7 @@ void JetWindowsTest::mainWindowConvertsAtStartUp() {
     QCOMPARE(Form1->sEdit1->text(),
              notice(QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet")));
     QVERIFY(Form1->ADOConnection1->isOpen());
-    const QMap<QString, QByteArray> files = FolderContents(folder_->path());
+    const QMap<QString, QByteArray> files = FolderContents(windows_->path());
     QCOMPARE(files.keys(), (QStringList{QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet")}));
     QVERIFY(files.value(QStringLiteral("vek.mdb.jet")) ==
             JetFixtureBytes(QStringLiteral("vek-jet4.mdb")));
@@ -232,7 +228,7 @@ void JetWindowsTest::deletedRowStaysDeletedAfterARestart() {
     Dialogs dialogs;
     createWindows();
     QVERIFY(!Form1->sEdit1->text().startsWith(QStringLiteral("Каталог")));
-    QCOMPARE(FolderContents(folder_->path()).keys(),
+    QCOMPARE(FolderContents(windows_->path()).keys(),
              (QStringList{QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet")}));
     SearchInMainWindow(QStringLiteral("7300 GT"));
     QCOMPARE(Form1->sLabel3->text(), QString::number(found - 1));
@@ -302,8 +298,8 @@ void JetWindowsTest::valuesShowInTheirTextForms() {
         QCOMPARE(Form1->ADOQuery1->fieldByName(columns[c]), values[c]);
     }
     // Absent values stay absent in the file.
-    const CatalogueTable stored =
-        ReadCatalogueTable(folder_->filePath(QStringLiteral("vek.mdb")), QStringLiteral("table_1"));
+    const CatalogueTable stored = ReadCatalogueTable(windows_->filePath(QStringLiteral("vek.mdb")),
+                                                     QStringLiteral("table_1"));
     const auto row = std::find_if(stored.rows.begin(), stored.rows.end(),
                                   [&](const QStringList& r) { return r[0] == name; });
     QVERIFY(row != stored.rows.end());
@@ -322,13 +318,12 @@ void JetWindowsTest::aboutConvertsWhenShown() {
     QCOMPARE(dialogs.texts.size(), 2);
     QCOMPARE(dialogs.texts.last(),
              notice(QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet")));
-    QVERIFY(FolderContents(folder_->path()).value(QStringLiteral("vek.mdb.jet")) ==
+    QVERIFY(FolderContents(windows_->path()).value(QStringLiteral("vek.mdb.jet")) ==
             JetFixtureBytes(QStringLiteral("vek-jet4.mdb")));
 }
 
 void JetWindowsTest::unknownDeviceWindowConvertsAtItsSearch() {
-    WriteDriverCatalogue(folder_->filePath(QStringLiteral("vek.mdb")), QStringLiteral("kavrel"),
-                         {DriverCatalogueColumns(), {}});
+    windows_->writeDrivers({});
     copyIn(QStringLiteral("dev-jet4.mdb"), QStringLiteral("dev.mdb"));
     createWindows();
     Form4->makeContents();
@@ -337,7 +332,7 @@ void JetWindowsTest::unknownDeviceWindowConvertsAtItsSearch() {
     Form4->Button2->click();
     QCOMPARE(dialogs.texts,
              QStringList{notice(QStringLiteral("dev.mdb"), QStringLiteral("dev.mdb.jet"))});
-    QVERIFY(FolderContents(folder_->path()).value(QStringLiteral("dev.mdb.jet")) ==
+    QVERIFY(FolderContents(windows_->path()).value(QStringLiteral("dev.mdb.jet")) ==
             JetFixtureBytes(QStringLiteral("dev-jet4.mdb")));
     QCOMPARE(resultRows(*Form4->ADOQuery1),
              fixtureRows(QStringLiteral("dev-jet4.tsv"), 1, QString()));
@@ -345,8 +340,7 @@ void JetWindowsTest::unknownDeviceWindowConvertsAtItsSearch() {
 }
 
 void JetWindowsTest::deviceListConvertsWhenShown() {
-    WriteDriverCatalogue(folder_->filePath(QStringLiteral("vek.mdb")), QStringLiteral("kavrel"),
-                         {DriverCatalogueColumns(), {}});
+    windows_->writeDrivers({});
     copyIn(QStringLiteral("dev-jet4.mdb"), QStringLiteral("dev.mdb"));
     createWindows();
     // A device that the catalogue's first row names.
@@ -388,7 +382,7 @@ void JetWindowsTest::refusedFilesAreReportedAndLeftAlone() {
     QFETCH(QString, fixture);
     QFETCH(QString, reason);
     copyIn(fixture);
-    const QMap<QString, QByteArray> before = FolderContents(folder_->path());
+    const QMap<QString, QByteArray> before = FolderContents(windows_->path());
     const QString message = reason.isEmpty()
                                 ? QStringLiteral("Not a valid password.")
                                 : QStringLiteral("Cannot convert '%1' from the Jet format: %2")
@@ -397,11 +391,11 @@ void JetWindowsTest::refusedFilesAreReportedAndLeftAlone() {
     createWindows();
     QCOMPARE(dialogs.texts, QStringList{message});
     QVERIFY(!Form1->ADOConnection1->isOpen());
-    QVERIFY(FolderContents(folder_->path()) == before);
+    QVERIFY(FolderContents(windows_->path()) == before);
     // Each search tries again, and ends the same way.
     SearchInMainWindow(QStringLiteral("7300 GT"));
     QCOMPARE(dialogs.texts, (QStringList{message, message}));
-    QVERIFY(FolderContents(folder_->path()) == before);
+    QVERIFY(FolderContents(windows_->path()) == before);
 }
 
 void JetWindowsTest::faultyReaderLeavesEveryFile_data() {
@@ -422,7 +416,7 @@ void JetWindowsTest::faultyReaderLeavesEveryFile() {
     QFETCH(QString, how);
     QFETCH(QString, reason);
     copyIn(QStringLiteral("vek-jet4.mdb"));
-    const QMap<QString, QByteArray> before = FolderContents(folder_->path());
+    const QMap<QString, QByteArray> before = FolderContents(windows_->path());
     SetCatalogueConverterPath(StandInConverter());
     SetConverterSilenceLimitMs(2000);
     qputenv("QUARROW_STAND_IN", how.toUtf8());
@@ -435,13 +429,13 @@ void JetWindowsTest::faultyReaderLeavesEveryFile() {
             .arg(QRegularExpression::escape(inCurrentFolder(QStringLiteral("vek.mdb"))), reason));
     QVERIFY2(expected.match(dialogs.texts.first()).hasMatch(), qPrintable(dialogs.texts.first()));
     QVERIFY(!Form1->ADOConnection1->isOpen());
-    QCOMPARE(FolderContents(folder_->path()).keys(), before.keys());
-    QVERIFY(FolderContents(folder_->path()) == before);
+    QCOMPARE(FolderContents(windows_->path()).keys(), before.keys());
+    QVERIFY(FolderContents(windows_->path()) == before);
 }
 
 void JetWindowsTest::cancelLeavesTheFolderAsItWas() {
     copyIn(QStringLiteral("vek-jet4.mdb"));
-    const QMap<QString, QByteArray> before = FolderContents(folder_->path());
+    const QMap<QString, QByteArray> before = FolderContents(windows_->path());
     SetCatalogueConverterPath(StandInConverter());
     qputenv("QUARROW_STAND_IN", "slow");
     Dialogs dialogs(true);
@@ -450,13 +444,13 @@ void JetWindowsTest::cancelLeavesTheFolderAsItWas() {
     // Cancelling is the user's own choice: no box follows it.
     QCOMPARE(dialogs.texts, QStringList());
     QVERIFY(!Form1->ADOConnection1->isOpen());
-    QCOMPARE(FolderContents(folder_->path()).keys(), before.keys());
-    QVERIFY(FolderContents(folder_->path()) == before);
+    QCOMPARE(FolderContents(windows_->path()).keys(), before.keys());
+    QVERIFY(FolderContents(windows_->path()) == before);
 }
 
 void JetWindowsTest::keptOriginalNeverReplacesAFile() {
     copyIn(QStringLiteral("vek-jet4.mdb"));
-    QFile taken(folder_->filePath(QStringLiteral("vek.mdb.jet")));
+    QFile taken(windows_->filePath(QStringLiteral("vek.mdb.jet")));
     QVERIFY(taken.open(QIODevice::WriteOnly));
     taken.write("someone else's");
     taken.close();
@@ -465,7 +459,7 @@ void JetWindowsTest::keptOriginalNeverReplacesAFile() {
     QCOMPARE(dialogs.texts, QStringList());
     QCOMPARE(Form1->sEdit1->text(),
              notice(QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet.1")));
-    const QMap<QString, QByteArray> files = FolderContents(folder_->path());
+    const QMap<QString, QByteArray> files = FolderContents(windows_->path());
     QCOMPARE(files.keys(), (QStringList{QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet"),
                                         QStringLiteral("vek.mdb.jet.1")}));
     QCOMPARE(files.value(QStringLiteral("vek.mdb.jet")), QByteArray("someone else's"));
