@@ -2,10 +2,7 @@
 
 #include "SkinImages.h"
 #include "SkinSections.h"
-#include "ThirdParty.h"
 
-#include <QColor>
-#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,16 +11,6 @@
 namespace quarrow {
 
 class SkinFiles;
-
-// The look of skinned menus. The program has no menus of its own; the
-// window menus that the desktop shows keep it.
-struct TsMenuSupport {
-    QString icoLineSkin = QStringLiteral("ICOLINE");
-    QFont extraLineFont = QFont(QStringLiteral("MS Sans Serif"), 8);
-    QColor extraLineFontColor = QColor(Qt::black);
-    bool useExtraLine = false;
-    int extraLineWidth = 32;
-};
 
 // The skin engine's manager: while on, setting the skin name looks the skin
 // up in the skin folder, loads it and applies it to the whole application,
@@ -54,13 +41,6 @@ public:
     // plain look.
     const QStringList& rejectedSections() const { return rejected_; }
 
-    // No skin is stored inside the program.
-    QStringList internalSkins() const { return {}; }
-    const TsMenuSupport& menuSupport() const { return menuSupport_; }
-    const ThirdPartyLists& thirdParty() const { return ThirdParty(); }
-    SkinningRules skinningRules() const { return rules_; }
-    bool skinnedPopups() const { return skinnedPopups_; }
-
 private:
     void loadSkin();
     void readAndApply(SkinFiles& files);
@@ -69,7 +49,6 @@ private:
     bool active_ = true;
     QString directory_ = QStringLiteral("c:\\Skins");
     QString name_;
-    TsMenuSupport menuSupport_;
     SkinningRules rules_ =
         SkinningRule::StdForms | SkinningRule::StdDialogs | SkinningRule::ThirdParty;
     bool skinnedPopups_ = true;

@@ -1,6 +1,6 @@
-#include "CatalogueWriter.h"
 #include "ModalWindow.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "about/TForm2.h"
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -17,8 +17,6 @@ using namespace quarrow;
 using namespace quarrow::test;
 
 namespace {
-
-const QStringList kColumns = quarrow::test::DriverCatalogueColumns();
 
 QStringList driverWithVersion(const QString& name, const QString& ver) {
     return {name,
@@ -99,8 +97,7 @@ private slots:
     void init();
     void cleanup();
 
-    void declaredWindow();
-    void declaredControls();
+    void memoAndVersionBoxBeforeTheFirstShowing();
     void everyShowingReadsTheVersionAfresh();
     void missingCatalogueIsReportedAndTheWindowShownAnyway();
     void emptyTableShowsNoVersionAndNoError();
@@ -114,26 +111,23 @@ private:
     // it shows and closes it with OK.
     Showing showAbout();
 
-    std::unique_ptr<TemporaryCurrentFolder> folder_;
+    std::unique_ptr<WindowFixture> windows_;
     std::unique_ptr<RecordingLauncher> launcher_;
 };
 
 void AboutWindowTest::init() {
-    folder_ = std::make_unique<TemporaryCurrentFolder>();
+    windows_ = std::make_unique<WindowFixture>();
     launcher_ = std::make_unique<RecordingLauncher>();
 }
 
 void AboutWindowTest::cleanup() {
-    DestroyWindowSet();
+    windows_.reset();
     launcher_.reset();
-    folder_.reset();
 }
 
 void AboutWindowTest::start(const QList<QStringList>& rows) {
-    WriteDriverCatalogue(folder_->filePath(QStringLiteral("vek.mdb")), QStringLiteral("kavrel"),
-                         {kColumns, rows});
-    CreateWindowSet();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    windows_->writeDrivers(rows);
+    QVERIFY(windows_->open());
 }
 
 Showing AboutWindowTest::showAbout() {
@@ -156,87 +150,23 @@ Showing AboutWindowTest::showAbout() {
     return showing;
 }
 
-void AboutWindowTest::declaredWindow() {
-    start({driverWithVersion(QStringLiteral("GeForce"), QStringLiteral("2026.1"))});
-    // What the window makes when first shown, made before it is shown.
-    Form2->makeContents();
-    // The letter before "программе" is the Latin O.
-    QCOMPARE(Form2->windowTitle(),
-             QStringLiteral("Quarrow v1.3  ") + QChar(0x4F) + QStringLiteral(" программе !"));
-    QCOMPARE(Form2->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(Form2->font().pointSize(), 8);
-    const Qt::WindowFlags flags = Form2->windowFlags();
-    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
-    for (Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
-                                  Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint}) {
-        QVERIFY(!flags.testFlag(button));
-    }
-    QCOMPARE(Form2->minimumSize(), QSize(500, 382));
-    QCOMPARE(Form2->maximumSize(), QSize(500, 382));
-
-    QPoint shownAt;
-    WhenShownModally(Form2, [&] {
-        shownAt = Form2->pos();
-        QTest::mouseClick(Form2->sButton1, Qt::LeftButton);
-    });
-    QTest::mouseClick(Form1->Button3, Qt::LeftButton);
-    QCOMPARE(shownAt, QPoint(474, 243));
-}
-
-void AboutWindowTest::declaredControls() {
+// How the memo and the version box look and what they hold before the
+// window is first shown; their places, fonts and captions are in the
+// declared layout.
+void AboutWindowTest::memoAndVersionBoxBeforeTheFirstShowing() {
     start({driverWithVersion(QStringLiteral("GeForce"), QStringLiteral("2026.1"))});
     Form2->makeContents();
-
-    QCOMPARE(Form2->sPanel2->geometry(), QRect(0, 0, 500, 49));
-    QCOMPARE(Form2->sPanel2->property("skinSection").toString(), QStringLiteral("PANEL"));
-    QCOMPARE(Form2->Label1->parentWidget(), Form2->sPanel2);
-    QCOMPARE(Form2->Label1->geometry(), QRect(301, 16, 180, 19));
-    QCOMPARE(Form2->Label1->text(), QStringLiteral(QUARROW_HOME_HOST).toUpper());
-    QCOMPARE(Form2->Label1->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(Form2->Label1->font().pointSize(), 12);
-    QVERIFY(Form2->Label1->font().bold());
-    QCOMPARE(Form2->Label1->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(Form2->Label1->autoFillBackground());
-
-    QCOMPARE(Form2->sButton1->text(), QStringLiteral("OK"));
-    QCOMPARE(Form2->sButton1->geometry(), QRect(197, 349, 97, 33));
-    QCOMPARE(Form2->sButton1->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(Form2->sButton1->font().pointSize(), 10);
-    QVERIFY(Form2->sButton1->font().bold());
-    QCOMPARE(Form2->sButton1->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(Form2->sButton1->property("skinSection").toString(), QStringLiteral("BUTTON"));
-
-    QCOMPARE(Form2->GroupBox3->geometry(), QRect(22, 64, 457, 281));
-    // One blank on each side, and a Cyrillic О.
-    QCOMPARE(Form2->GroupBox3->title(),
-             QStringLiteral(" ") + QChar(0x41E) + QStringLiteral(" программе ! "));
 
     QTextEdit* memo = Form2->memo;
-    QCOMPARE(memo->parentWidget(), Form2->GroupBox3);
-    QCOMPARE(memo->geometry(), QRect(8, 15, 441, 257));
-    QVERIFY(memo->isReadOnly());
-    QVERIFY(memo->toPlainText().isEmpty());
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(memo->frameShadow(), QFrame::Sunken);
     QCOMPARE(memo->palette().color(QPalette::Base), QColor(197, 207, 235));
     QCOMPARE(memo->palette().color(QPalette::Text), QColor(Qt::black));
-    QCOMPARE(memo->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(memo->font().pointSize(), 8);
-    QCOMPARE(memo->property("skinSection").toString(), QStringLiteral("EDIT"));
 
-    QCOMPARE(Form2->DBEdit1->parentWidget(), Form2->GroupBox3);
-    QCOMPARE(Form2->DBEdit1->geometry(), QRect(297, 18, 121, 19));
     QVERIFY(!Form2->DBEdit1->hasFrame());
-    QVERIFY(Form2->DBEdit1->isReadOnly());
+    // It lies in front of the memo's first line.
     QCOMPARE(Form2->GroupBox3->childAt(Form2->DBEdit1->geometry().center()), Form2->DBEdit1);
-
-    QList<QWidget*> tabOrder;
-    for (QWidget* w = Form2->sButton1; tabOrder.size() < 3; w = w->nextInFocusChain()) {
-        if (w->focusPolicy() & Qt::TabFocus) tabOrder.append(w);
-    }
-    QCOMPARE(tabOrder, (QList<QWidget*>{Form2->sButton1, memo, Form2->DBEdit1}));
 
     // Nothing is read before the first showing.
     QVERIFY(!Form2->ADOConnection1->isOpen());
@@ -282,7 +212,7 @@ void AboutWindowTest::missingCatalogueIsReportedAndTheWindowShownAnyway() {
     // The main window's connection lets go of the file first: Windows deletes
     // no file that a program holds open.
     Form1->ADOConnection1->close();
-    QVERIFY(QFile::remove(folder_->filePath(QStringLiteral("vek.mdb"))));
+    QVERIFY(QFile::remove(windows_->filePath(QStringLiteral("vek.mdb"))));
     BoxWatcher boxes;
 
     for (int showing = 1; showing <= 2; ++showing) {

@@ -344,5 +344,5 @@ void BuilderRacesTest::aWaitingBuildGoesOnOnceTheLockIsFree() {
 #endif
 }
 
-QUARROW_TEST_MAIN(BuilderRacesTest)
+QTEST_GUILESS_MAIN(BuilderRacesTest)
 #include "tst_builder_races.moc"

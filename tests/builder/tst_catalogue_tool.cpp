@@ -810,5 +810,5 @@ void TestCatalogueTool::aReplacedCatalogueKeepsItsPermissions() {
     QCOMPARE(QFile::permissions(output) & ~(QFile::ReadUser | QFile::WriteUser), shared);
 }
 
-QUARROW_TEST_MAIN(TestCatalogueTool)
+QTEST_GUILESS_MAIN(TestCatalogueTool)
 #include "tst_catalogue_tool.moc"

@@ -223,5 +223,5 @@ void TestDeviceCatalogue::registryOfNoVendorWritesNothing() {
     QCOMPARE(FilesStartingWith(dir_.path(), QStringLiteral("none.mdb")), QStringList());
 }
 
-QUARROW_TEST_MAIN(TestDeviceCatalogue)
+QTEST_GUILESS_MAIN(TestDeviceCatalogue)
 #include "tst_device_catalogue.moc"

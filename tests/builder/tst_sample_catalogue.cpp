@@ -87,5 +87,5 @@ void SampleCatalogueTest::fewRowsStillHoldTheExampleModel() {
     }));
 }
 
-QUARROW_TEST_MAIN(SampleCatalogueTest)
+QTEST_GUILESS_MAIN(SampleCatalogueTest)
 #include "tst_sample_catalogue.moc"

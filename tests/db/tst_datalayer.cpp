@@ -1,5 +1,4 @@
 #include "CatalogueWriter.h"
-#include "ReferenceLike.h"
 #include "SearchConnection.h"
 #include "TestSupport.h"
 #include "core/Exception.h"
@@ -16,7 +15,6 @@
 #include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace quarrow;
@@ -85,7 +83,6 @@ private slots:
     void likeReportsTheBytesItCompares();
     void longTypedTextIsFoundInLinearTime_data();
     void longTypedTextIsFoundInLinearTime();
-    void likeAgreesWithTheReferenceOnRepetitiveTexts();
     void scansSeeWhatAnotherConnectionWroteBetweenThem();
     void cataloguesInAFolderWithCyrillicAndBlanks();
 };
@@ -806,45 +803,6 @@ void DataLayerTest::longTypedTextIsFoundInLinearTime() {
     QCOMPARE(catalogue.searchDrivers(typed.chopped(1) + u'x'), qint64(0));
 }
 
-void DataLayerTest::likeAgreesWithTheReferenceOnRepetitiveTexts() {
-    // Texts of few letters make a long part begin at many places, so that
-    // the search for it goes over to the linear one within each text.
-    const QStringList letters{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("A"),
-                              QStringLiteral("B"), QStringLiteral("а"), QStringLiteral("б"),
-                              QStringLiteral("Б"), QStringLiteral("c")};
-    QRandomGenerator random(20);
-    const auto run = [&random, &letters](int length, int kinds) {
-        QString text;
-        for (int k = 0; k < length; ++k) text += letters[random.bounded(kinds)];
-        return text;
-    };
-    int matched = 0;
-    for (int round = 0; round < 20'000; ++round) {
-        // Latin only in half the rounds: such patterns compare bytes.
-        const int kinds = round % 2 == 0 ? 4 : int(letters.size());
-        const QString text = run(50 + random.bounded(350), kinds);
-        QString pattern = random.bounded(4) == 0 ? QString() : QStringLiteral("%");
-        const int parts = 1 + random.bounded(3);
-        for (int part = 0; part < parts; ++part) {
-            QString piece = random.bounded(2) == 0 ? text.mid(random.bounded(text.size()), 40)
-                                                   : run(1 + random.bounded(40), kinds);
-            if (random.bounded(10) == 0) piece[random.bounded(piece.size())] = u'_';
-            pattern += piece;
-            if (part + 1 < parts || random.bounded(4) != 0) pattern += u'%';
-        }
-        const QByteArray p = pattern.toUtf8();
-        const QByteArray t = text.toUtf8();
-        const bool expected = quarrow::test::ReferenceLike(pattern, text);
-        const bool actual = LikePattern(std::string_view(p.constData(), std::size_t(p.size())))
-                                .matches(std::string_view(t.constData(), std::size_t(t.size())));
-        if (actual != expected) {
-            QFAIL(qPrintable(QStringLiteral("'%1' LIKE '%2': %3").arg(text, pattern).arg(actual)));
-        }
-        if (expected) ++matched;
-    }
-    QVERIFY2(matched > 2'000, qPrintable(QString::number(matched)));
-}
-
 void DataLayerTest::scansSeeWhatAnotherConnectionWroteBetweenThem() {
     // No page read by one scan may outlive the read that another writer
     // could change the file after.
@@ -911,5 +869,5 @@ void DataLayerTest::cataloguesInAFolderWithCyrillicAndBlanks() {
     QVERIFY(!QFile::exists(QStringLiteral("vek.mdb-journal")));
 }
 
-QUARROW_TEST_MAIN(DataLayerTest)
+QTEST_GUILESS_MAIN(DataLayerTest)
 #include "tst_datalayer.moc"

@@ -194,5 +194,5 @@ void JournalRulesTest::journalWithoutTheEnginesHeaderIsLeft() {
     QVERIFY(QFileInfo::exists(JournalPathOf(path)));
 }
 
-QUARROW_TEST_MAIN(JournalRulesTest)
+QTEST_GUILESS_MAIN(JournalRulesTest)
 #include "tst_journal_rules.moc"

@@ -1,5 +1,6 @@
 #include "DevicesFixture.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "db/Query.h"
 #include "devices/TForm4.h"
 #include "widgets/EditableDBGrid.h"
@@ -64,7 +65,6 @@ private slots:
 
 private:
     void createWindow();
-    void search(const QString& text);
     EditableDBGrid* grid() const { return Form4->DBGrid1; }
     QAbstractItemModel* model() const { return Form4->DBGrid1->model(); }
     QString catalogue() const { return folder_->filePath(QStringLiteral("dev.mdb")); }
@@ -88,7 +88,7 @@ void DeviceGridTest::init() {
     launcher_ = std::make_unique<RecordingLauncher>();
     WriteDevices(catalogue(), kRows);
     createWindow();
-    search(QStringLiteral("_"));
+    SearchInDeviceWindow(QStringLiteral("_"));
 }
 
 void DeviceGridTest::cleanup() {
@@ -105,11 +105,6 @@ void DeviceGridTest::createWindow() {
                                  QAbstractItemModelTester::FailureReportingMode::QtTest, Form4);
     Form4->show();
     QVERIFY(QTest::qWaitForWindowActive(Form4));
-}
-
-void DeviceGridTest::search(const QString& text) {
-    Form4->Edit1->setText(text);
-    QTest::mouseClick(Form4->Button2, Qt::LeftButton);
 }
 
 QStringList DeviceGridTest::indicators() const {
@@ -247,7 +242,7 @@ void DeviceGridTest::changeIsWrittenWhenLeavingTheRow() {
             clickCell(0, 0);
             break;
         case Leave::NewSearch:
-            search(QStringLiteral("_"));
+            SearchInDeviceWindow(QStringLiteral("_"));
             break;
     }
 
@@ -330,7 +325,7 @@ void DeviceGridTest::newRowIsWrittenWhenLeftWithAValue() {
     QVERIFY(!indicators().contains(kNew));
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("3"));
 
-    search(QStringLiteral("_"));
+    SearchInDeviceWindow(QStringLiteral("_"));
     QCOMPARE(Form4->sLabel3->text(), QStringLiteral("4"));
 }
 
@@ -350,7 +345,7 @@ void DeviceGridTest::newRowTakesATypedCode() {
 }
 
 void DeviceGridTest::newRowsInAnEmptyResult() {
-    search(QStringLiteral("no such device"));
+    SearchInDeviceWindow(QStringLiteral("no such device"));
     QCOMPARE(model()->rowCount(), 0);
     QTest::keyClick(grid(), Qt::Key_Insert);
     QCOMPARE(indicators(), QStringList{kNew});
@@ -513,7 +508,7 @@ void DeviceGridTest::refusedChangeStopsTheSearch() {
     QVERIFY(editor != nullptr);
     Form4->CheckBox1->setChecked(true);
     const auto seen = AnswerNextDialog(QStringLiteral("OK"));
-    search(QStringLiteral("Intel"));
+    SearchInDeviceWindow(QStringLiteral("Intel"));
     QVERIFY(seen->seen);
     QCOMPARE(seen->text, QStringLiteral("datatype mismatch."));
     // The lookup went out before the catalogue was touched; the result and
@@ -526,7 +521,7 @@ void DeviceGridTest::refusedChangeStopsTheSearch() {
 
     clickCell(0, 0);
     QTest::keyClick(grid(), Qt::Key_Escape);
-    search(QStringLiteral("Intel"));
+    SearchInDeviceWindow(QStringLiteral("Intel"));
     QCOMPARE(ShownRows(model()), QStringList{kRows[1]});
     QCOMPARE(StoredDevices(catalogue()), kRows);
 }

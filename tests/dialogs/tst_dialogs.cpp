@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WindowTestSupport.h"
 #include "dialogs/Dialogs.h"
 #include "forms/EventBoundary.h"
 

@@ -302,5 +302,5 @@ void HardwareReaderTest::windowsHardwareIds() {
     QCOMPARE(parsed->usbInterface.value_or(-1), usbInterface);
 }
 
-QUARROW_TEST_MAIN(HardwareReaderTest)
+QTEST_GUILESS_MAIN(HardwareReaderTest)
 #include "tst_hardware_reader.moc"

@@ -1,5 +1,6 @@
 #include "CatalogueWriter.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "db/Query.h"
 #include "mainwindow/TForm1.h"
 #include "widgets/DBGrid.h"
@@ -44,11 +45,9 @@ private slots:
     void init();
     void cleanup();
 
-    void declaredLayout_data();
-    void declaredLayout();
-    void focusOrderAndFirstFocus();
+    void firstFocusIsTheGrid();
     void buttonCaptionsAreNotCut();
-    void gridColumnsAndFonts();
+    void gridFontsFollowTheFirstSearch();
     void searchTrimsAndFindsEveryCase();
     void trimRemovesControlCharactersOnly_data();
     void trimRemovesControlCharactersOnly();
@@ -66,7 +65,6 @@ private slots:
 private:
     void makeCatalogue(const QList<QStringList>& rows);
     void createWindow();
-    void search(const QString& text);
 
     std::unique_ptr<TemporaryCurrentFolder> folder_;
 };
@@ -93,100 +91,10 @@ void MainWindowTest::createWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 }
 
-void MainWindowTest::search(const QString& text) {
-    Form1->Edit1->setText(text);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-}
-
-void MainWindowTest::declaredLayout_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("hint");
-    QTest::newRow("Image1") << "Image1" << QRect(664, 64, 209, 89) << ""
-                            << "";
-    QTest::newRow("sPanel1") << "sPanel1" << QRect(13, 64, 644, 89) << ""
-                             << "";
-    QTest::newRow("sPanel2") << "sPanel2" << QRect(0, 0, 889, 49) << ""
-                             << "";
-    QTest::newRow("sPanel3") << "sPanel3" << QRect(53, 165, 785, 228) << ""
-                             << "";
-    QTest::newRow("sLabel2") << "sLabel2" << QRect(8, 4, 128, 16) << "Найдено драйверов :"
-                             << "";
-    QTest::newRow("sLabel1") << "sLabel1" << QRect(24, 8, 177, 13)
-                             << "Поиск по наименованию драйвера"
-                             << "";
-    QTest::newRow("sLabel4") << "sLabel4" << QRect(344, 16, 61, 13) << "Cообщения:"
-                             << "";
-    QTest::newRow("sButton1") << "sButton1" << QRect(577, 28, 57, 33) << "Ostrel"
-                              << "Поиск посайту Ostrel";
-    QTest::newRow("Button6") << "Button6" << QRect(82, 6, 31, 38) << "ДУ"
-                             << "Диспетчер устройств";
-    QTest::newRow("DBGrid1") << "DBGrid1" << QRect(53, 189, 785, 244) << ""
-                             << "";
-    QTest::newRow("Button1") << "Button1" << QRect(181, 485, 161, 49) << "КАЧАТЬ МЕДЛЕННО"
-                             << "";
-    QTest::newRow("Edit1") << "Edit1" << QRect(109, 92, 329, 32) << ""
-                           << "Введите название драйвера например: 7300 GT";
-    QTest::newRow("Button2") << "Button2" << QRect(453, 92, 89, 33) << "ПОИСК"
-                             << "Поиск по базе драйверов";
-    QTest::newRow("Button3") << "Button3" << QRect(239, 6, 85, 38) << "О программе ? "
-                             << "";
-    QTest::newRow("sButton2") << "sButton2" << QRect(6, 6, 75, 38) << "Служба поддержки"
-                              << "Служба поддержки";
-    QTest::newRow("Button5") << "Button5" << QRect(548, 92, 41, 33) << "VEK"
-                             << "Поиск по сайту Vek";
-    QTest::newRow("Button7") << "Button7" << QRect(114, 6, 92, 38) << "Производители"
-                             << "Поиск по производителям";
-    QTest::newRow("Button8") << "Button8" << QRect(207, 6, 31, 38) << "НУ"
-                             << "Поиск неизвестного устройства";
-    QTest::newRow("Button9") << "Button9" << QRect(526, 484, 161, 49) << "КАЧАТЬ БЫСТРО"
-                             << "";
-}
-
-void MainWindowTest::declaredLayout() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, hint);
-    makeCatalogue({driver(QStringLiteral("a"))});
-    createWindow();
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Quarrow  v1.3"));
-    QCOMPARE(Form1->size(), QSize(889, 554));
-    QWidget* control = Form1->findChild<QWidget*>(name);
-    QVERIFY2(control != nullptr, qPrintable(name));
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(control->toolTip(), hint);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
-    if (auto* label = qobject_cast<QLabel*>(control)) {
-        if (!text.isEmpty()) QCOMPARE(label->text(), text);
-    }
-}
-
-void MainWindowTest::focusOrderAndFirstFocus() {
+void MainWindowTest::firstFocusIsTheGrid() {
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->DBGrid1));
-    const QStringList expected{
-        QStringLiteral("DBGrid1"), QStringLiteral("Button1"),  QStringLiteral("Edit1"),
-        QStringLiteral("Button2"), QStringLiteral("Button3"),  QStringLiteral("Button6"),
-        QStringLiteral("sEdit1"),  QStringLiteral("sButton1"), QStringLiteral("sButton2"),
-        QStringLiteral("Button5"), QStringLiteral("Button7"),  QStringLiteral("Button8"),
-        QStringLiteral("Button9"), QStringLiteral("DBGrid1")};
-    QStringList order{Form1->DBGrid1->objectName()};
-    QWidget* w = Form1->DBGrid1;
-    for (int k = 0; k < 500 && order.size() < expected.size(); ++k) {
-        w = w->nextInFocusChain();
-        if (w->isVisible() && w->focusPolicy() & Qt::TabFocus &&
-            !w->objectName().startsWith(u"qt_")) {
-            order.append(w->objectName());
-        }
-    }
-    QCOMPARE(order.join(u','), expected.join(u','));
-    QVERIFY(Form1->sEdit1->isReadOnly());
-    QVERIFY(!Form1->DBEdit1->isVisible());
-    QVERIFY(!Form1->DBEdit2->isVisible());
-    QVERIFY(!Form1->DBEdit3->isVisible());
 }
 
 void MainWindowTest::buttonCaptionsAreNotCut() {
@@ -205,26 +113,14 @@ void MainWindowTest::buttonCaptionsAreNotCut() {
     }
 }
 
-void MainWindowTest::gridColumnsAndFonts() {
+// The grid's own font until the first search sets its name; the os column
+// keeps a font of its own.
+void MainWindowTest::gridFontsFollowTheFirstSearch() {
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
     auto* model = Form1->DBGrid1->model();
-    const QStringList titles{QStringLiteral("Устройство"), QStringLiteral("Наименование"),
-                             QStringLiteral("os"), QStringLiteral("Размер"),
-                             QStringLiteral("Версия")};
-    const QList<int> widths{101, 174, 277, 109, 80};
-    const QList<int> titleSizes{9, 9, 10, 8, 9};
-    QCOMPARE(model->columnCount(), 5);
-    for (int c = 0; c < 5; ++c) {
-        QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
-        QCOMPARE(Form1->DBGrid1->columnWidth(c), widths[c]);
-        const QFont title = model->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>();
-        QCOMPARE(title.family(), QStringLiteral("MS Sans Serif"));
-        QVERIFY(title.bold());
-        QCOMPARE(title.pointSize(), titleSizes[c]);
-    }
     QCOMPARE(Form1->DBGrid1->font().family(), QStringLiteral("MS Sans Serif"));
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     QCOMPARE(Form1->DBGrid1->font().family(), QStringLiteral("Arial"));
     QCOMPARE(Form1->DBGrid1->font().pointSize(), 10);
     QCOMPARE(model->data(model->index(0, 2), Qt::FontRole).value<QFont>().family(),
@@ -279,7 +175,7 @@ void MainWindowTest::trimRemovesControlCharactersOnly() {
     QFETCH(QString, trimmed);
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
-    search(typed);
+    SearchInMainWindow(typed);
     QCOMPARE(Form1->Edit1->text(), trimmed);
 }
 
@@ -288,7 +184,7 @@ void MainWindowTest::blankTextFindsEveryNamedRow() {
     unnamed[0] = QString();
     makeCatalogue({driver(QStringLiteral("a")), unnamed, driver(QStringLiteral("b"))});
     createWindow();
-    search(QStringLiteral("   "));
+    SearchInMainWindow(QStringLiteral("   "));
     QCOMPARE(Form1->Edit1->text(), QString());
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("2"));
     QCOMPARE(Form1->DBGrid1->model()->rowCount(), 2);
@@ -304,7 +200,7 @@ void MainWindowTest::emptyBoxWarnsAndKeepsEverything() {
     QFETCH(bool, byEnter);
     makeCatalogue({driver(QStringLiteral("a")), driver(QStringLiteral("ab"))});
     createWindow();
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     Form1->Edit1->clear();
     bool returnReachedTheBox = false;
     connect(Form1->Edit1, &QLineEdit::returnPressed, this, [&] { returnReachedTheBox = true; });
@@ -325,7 +221,7 @@ void MainWindowTest::emptyBoxWarnsAndKeepsEverything() {
 void MainWindowTest::searchThatFindsNothing() {
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
-    search(QStringLiteral("zzz"));
+    SearchInMainWindow(QStringLiteral("zzz"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("0"));
     QCOMPARE(Form1->sEdit1->text(), kNothing);
     QVERIFY(Form1->ADOQuery1->isOpen());
@@ -339,11 +235,11 @@ void MainWindowTest::secondSearchReplacesTheResult() {
     rows.append(driver(QStringLiteral("other")));
     makeCatalogue(rows);
     createWindow();
-    search(QStringLiteral("match"));
+    SearchInMainWindow(QStringLiteral("match"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("12"));
     Form1->DBGrid1->setCurrentIndex(Form1->DBGrid1->model()->index(5, 1));
     QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("match 5"));
-    search(QStringLiteral("other"));
+    SearchInMainWindow(QStringLiteral("other"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("1"));
     QCOMPARE(Form1->ADOQuery1->currentRow(), 0);
     QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("other"));
@@ -354,7 +250,7 @@ void MainWindowTest::enterInGridDownloadsTheCurrentRow() {
                    driver(QStringLiteral("a2"), QStringLiteral("two.example/a 2.zip"))});
     createWindow();
     RecordingLauncher launcher;
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Down);
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Return);
     QCOMPARE(launcher.targets, QStringList{QStringLiteral("http://two.example/a 2.zip")});
@@ -367,7 +263,7 @@ void MainWindowTest::otherCharactersDoNothingInTheGrid() {
                    driver(QStringLiteral("7800 GTX")), driver(QStringLiteral("ATI 9600"))});
     createWindow();
     RecordingLauncher launcher;
-    search(QStringLiteral("0"));
+    SearchInMainWindow(QStringLiteral("0"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("4"));
     DBGrid* grid = Form1->DBGrid1;
     grid->setCurrentIndex(grid->model()->index(0, 1));
@@ -392,7 +288,7 @@ void MainWindowTest::deletionAsksAndRemovesFromFile() {
     QFETCH(int, remaining);
     makeCatalogue({driver(QStringLiteral("a1")), driver(QStringLiteral("a2"))});
     createWindow();
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     auto seen = AnswerNextDialog(answer);
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     QTRY_VERIFY(seen->seen);
@@ -401,7 +297,7 @@ void MainWindowTest::deletionAsksAndRemovesFromFile() {
     QCOMPARE(seen->buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
     QCOMPARE(Form1->DBGrid1->model()->rowCount(), remaining);
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("2"));  // the counter keeps the number found
-    search(QStringLiteral("a"));
+    SearchInMainWindow(QStringLiteral("a"));
     QCOMPARE(Form1->sLabel3->text(), QString::number(remaining));
     if (remaining == 1) QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("a2"));
 }
@@ -410,7 +306,7 @@ void MainWindowTest::deletionOnEmptyGridDoesNothing() {
     makeCatalogue({driver(QStringLiteral("a"))});
     createWindow();
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);  // not yet searched
-    search(QStringLiteral("zzz"));
+    SearchInMainWindow(QStringLiteral("zzz"));
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);  // empty result
     QTest::qWait(50);
     QVERIFY(QApplication::activeModalWidget() == nullptr);

@@ -1,7 +1,7 @@
 #include "DamagedCatalogues.h"
 
 #include "ModalWindow.h"
-#include "TestSupport.h"
+#include "WindowTestSupport.h"
 #include "about/TForm2.h"
 #include "mainwindow/TForm1.h"
 

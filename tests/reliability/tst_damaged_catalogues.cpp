@@ -11,7 +11,8 @@
 #include "CatalogueWriter.h"
 #include "DamagedCatalogues.h"
 #include "ModalWindow.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "about/TForm2.h"
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -155,7 +156,7 @@ void DamagedCataloguesTest::init() {
 }
 
 void DamagedCataloguesTest::cleanup() {
-    DestroyWindowSet();
+    DestroyWindows();
     access_.reset();
     launcher_.reset();
     folder_.reset();
@@ -270,7 +271,7 @@ void DamagedCataloguesTest::aboutWindowAtShowing() {
     // The main window opens the catalogue at start; the damage comes after.
     name_ = QStringLiteral("vek.mdb");
     Repair(file(), goodCatalogue(name_));
-    CreateWindowSet();
+    CreateWindows();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     if (!prepare(name_)) return;
     AnswerEveryDialogWithOk dialogs;

@@ -7,7 +7,8 @@
 // cannot tell apart, never gets pages of the old file written into it.
 #include "CatalogueFiles.h"
 #include "DamagedCatalogues.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "db/CatalogueFile.h"
 #include "db/DatabasePassword.h"
 #include "db/Sqlite.h"
@@ -113,7 +114,7 @@ void ExactWritesTest::init() {
 }
 
 void ExactWritesTest::cleanup() {
-    DestroyWindowSet();
+    DestroyWindows();
     launcher_.reset();
     folder_.reset();
 }
@@ -198,7 +199,7 @@ void ExactWritesTest::deleteAfterALookalikeReplacement() {
     const QString scratch = folder_->filePath(QStringLiteral("copy.mdb"));
     WriteDrivers(scratch, replacing);
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     SearchMainWindow(QStringLiteral("00"));
     QCOMPARE(MainWindowNames(), shown);
 

@@ -8,7 +8,8 @@
 #include "CatalogueWriter.h"
 #include "DamagedCatalogues.h"
 #include "ModalWindow.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "about/TForm2.h"
 #include "db/Connection.h"
 #include "devices/TForm4.h"
@@ -186,7 +187,7 @@ void HostileCataloguesTest::init() {
 }
 
 void HostileCataloguesTest::cleanup() {
-    DestroyWindowSet();
+    DestroyWindows();
     launcher_.reset();
     folder_.reset();
 }
@@ -235,7 +236,7 @@ void HostileCataloguesTest::refusedBeforeAnyStatement() {
     QElapsedTimer clock;
     clock.start();
 
-    CreateWindowSet();
+    CreateWindows();
     QCOMPARE(dialogs.take(), QStringList{ErrorBox(expected(message))});
     QVERIFY(!Form1->ADOConnection1->isOpen());
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -287,7 +288,7 @@ void HostileCataloguesTest::hugeValueIsShownCutShort() {
     const QString huge = QStringLiteral("GeForce ") + QString(50 * 1000 * 1000, u'x');
     writeDrivers(file(), {huge});
     const QMap<QString, QString> before = Fingerprint(folder_->path());
-    CreateWindowSet();
+    CreateWindows();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 
     QElapsedTimer clock;
@@ -323,7 +324,7 @@ void HostileCataloguesTest::hugeValueIsShownCutShort() {
 void HostileCataloguesTest::runawayStatementIsStopped() {
     writeManyDrivers(file());
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     // A bound far below what the search needs stands in for a file that
     // makes the engine work without end.
     Form1->ADOConnection1->setWorkLimit(100);
@@ -340,7 +341,7 @@ void HostileCataloguesTest::runawayStatementIsStopped() {
 
 void HostileCataloguesTest::longSearchShowsTheBusyCursor() {
     writeManyDrivers(file());
-    CreateWindowSet();
+    CreateWindows();
     // Any statement counts as long here.
     std::optional<Qt::CursorShape> during;
     Form1->ADOConnection1->setSlowWorkHandler(

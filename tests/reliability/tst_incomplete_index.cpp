@@ -7,8 +7,9 @@
 #include "CatalogueFiles.h"
 #include "CatalogueWriter.h"
 #include "DamagedCatalogues.h"
-#include "TestSupport.h"
 #include "ToolProcess.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "devices/TForm4.h"
@@ -71,7 +72,7 @@ void IncompleteIndexTest::init() {
 }
 
 void IncompleteIndexTest::cleanup() {
-    DestroyWindowSet();
+    DestroyWindows();
     launcher_.reset();
     folder_.reset();
 }
@@ -100,7 +101,7 @@ void IncompleteIndexTest::searchesReadTheTableUntilReindexed() {
     QCOMPARE(RunSql(file(), damage), QString());
 
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     QCOMPARE(dialogs.take(), QStringList());
     // The first search finds the index incomplete and says so where the
     // search's hint was.
@@ -111,7 +112,7 @@ void IncompleteIndexTest::searchesReadTheTableUntilReindexed() {
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("30"));
     QCOMPARE(MainWindowNames().size(), 30);
     QVERIFY(!searchUsedTheIndex());
-    DestroyWindowSet();
+    DestroyWindows();
 
     const ToolRun run = RunCatalogueTool({QStringLiteral("reindex"), QStringLiteral("--password"),
                                           QStringLiteral("kavrel"), QStringLiteral("vek.mdb")},
@@ -122,7 +123,7 @@ void IncompleteIndexTest::searchesReadTheTableUntilReindexed() {
     QCOMPARE(StateOf(file(), QStringLiteral("table_1"), QStringLiteral("Наименование")).integrity,
              QStringLiteral("ok"));
 
-    CreateWindowSet();
+    CreateWindows();
     SearchMainWindow(QStringLiteral("NVIDIA"));
     QVERIFY2(!Form1->sEdit1->text().contains(QStringLiteral("incomplete")),
              qPrintable(Form1->sEdit1->text()));

@@ -11,8 +11,9 @@
 #include "DamagedCatalogues.h"
 #include "ModalWindow.h"
 #include "SampleComputer.h"
-#include "TestSupport.h"
 #include "ToolProcess.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "core/Exception.h"
 #include "db/CatalogueFile.h"
 #include "db/Connection.h"
@@ -210,7 +211,7 @@ void JournalsTest::init() {
 }
 
 void JournalsTest::cleanup() {
-    DestroyWindowSet();
+    DestroyWindows();
     launcher_.reset();
     folder_.reset();
 }
@@ -245,7 +246,7 @@ void JournalsTest::anotherProgramsChangeIsRolledBack() {
     const QByteArray before = ReadWhole(file());
     AnswerEveryDialogWithOk dialogs;
     if (meeting == Meeting::BetweenSearches) {
-        CreateWindowSet();
+        CreateWindows();
         SearchMainWindow(QStringLiteral("GeForce"));
         QCOMPARE(Form1->sLabel3->text(), QString::number(kRows));
     }
@@ -254,7 +255,7 @@ void JournalsTest::anotherProgramsChangeIsRolledBack() {
 
     switch (meeting) {
         case Meeting::AtStartUp:
-            CreateWindowSet();
+            CreateWindows();
             [[fallthrough]];
         case Meeting::BetweenSearches:
             SearchMainWindow(QStringLiteral("(changed)"));
@@ -387,7 +388,7 @@ void JournalsTest::journalMeetsTheCatalogueAtItsPath() {
     }
 
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     QCOMPARE(dialogs.take(), QStringList());
     QVERIFY(!QFileInfo::exists(journal()));
     const QStringList aside = setAsideJournals(folder_->path());
@@ -435,7 +436,7 @@ void JournalsTest::readingConnectionsMoveNothing() {
     QCOMPARE(Fingerprint(folder_->path()), before);
 
     // A connection that may write sets it aside; then the readers read.
-    CreateWindowSet();
+    CreateWindows();
     QCOMPARE(setAsideJournals(folder_->path()).size(), 1);
     QCOMPARE(countThroughReadingConnection(), qint64(70));
 }
@@ -476,7 +477,7 @@ void JournalsTest::fileThatCannotBeWrittenWithAHotJournal() {
         QCOMPARE(error.message(), refusal);
     }
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     QCOMPARE(dialogs.take(), QStringList{ErrorBox(refusal)});
     QCOMPARE(Fingerprint(folder_->path()), left);
 
@@ -514,7 +515,7 @@ void JournalsTest::companionsThatAreNotFilesAreRefused() {
     AnswerEveryDialogWithOk dialogs;
     QElapsedTimer clock;
     clock.start();
-    CreateWindowSet();
+    CreateWindows();
     QCOMPARE(dialogs.take(), QStringList{ErrorBox(refusal)});
     SearchMainWindow(QStringLiteral("GeForce"));
     QCOMPARE(dialogs.take(), QStringList{ErrorBox(refusal)});
@@ -540,7 +541,7 @@ void JournalsTest::companionAppearingBeforeADelete() {
     QFETCH(Kind, kind);
     WriteDrivers(file(), names(QStringLiteral("GeForce"), 50));
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     SearchMainWindow(QStringLiteral("GeForce"));
     QCOMPARE(Form1->sLabel3->text(), QStringLiteral("50"));
     const QByteArray before = ReadWhole(file());
@@ -606,7 +607,7 @@ void JournalsTest::deviceListAfterAnotherProgramsChange() {
     leaveAnotherProgramsChange(devices(), QStringLiteral("device"), QStringLiteral("device"));
     QVERIFY(ReadWhole(devices()) != before);
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     QCOMPARE(showDeviceList(), SampleComputerRows());
     QCOMPARE(dialogs.take(), QStringList());
     QCOMPARE(ReadWhole(devices()), before);
@@ -621,7 +622,7 @@ void JournalsTest::deviceListWithAPipeForJournal() {
         QSKIP(qPrintable(why));
     }
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     // The devices are listed without their names, after the message.
     const QStringList rows = showDeviceList();
     QCOMPARE(dialogs.take(), QStringList{ErrorBox(refusalOf(devices(), Companion::Journal))});

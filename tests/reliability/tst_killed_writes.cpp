@@ -323,5 +323,5 @@ void KilledWritesTest::confirmedWritesSurviveKills() {
     QVERIFY(tally.confirmed > 0);
 }
 
-QUARROW_TEST_MAIN(KilledWritesTest)
+QTEST_GUILESS_MAIN(KilledWritesTest)
 #include "tst_killed_writes.moc"

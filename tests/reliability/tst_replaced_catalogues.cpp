@@ -4,7 +4,8 @@
 // new file holds that row as shown, and the new file is never damaged.
 #include "CatalogueWriter.h"
 #include "DamagedCatalogues.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "devices/TForm4.h"
@@ -164,7 +165,7 @@ void ReplacedCataloguesTest::init() {
 }
 
 void ReplacedCataloguesTest::cleanup() {
-    DestroyWindowSet();
+    DestroyWindows();
     launcher_.reset();
     folder_.reset();
 }
@@ -186,7 +187,7 @@ void ReplacedCataloguesTest::driverCatalogueReplaced() {
                                QStringLiteral("GeForce 9500"), QStringLiteral("Realtek RTL8111")};
     Repair(path, driverCatalogue(oldNames));
     AnswerEveryDialogWithOk dialogs;
-    CreateWindowSet();
+    CreateWindows();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     SearchMainWindow(QStringLiteral("GeForce"));
     QCOMPARE(MainWindowNames(), (QStringList{oldNames[0], oldNames[1], oldNames[3]}));

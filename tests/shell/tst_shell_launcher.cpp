@@ -1,3 +1,4 @@
+#include "RecordingLauncher.h"
 #include "StandInOpener.h"
 #include "TestSupport.h"
 #include "shell/Endpoints.h"
@@ -141,5 +142,5 @@ void ShellLauncherTest::desktopOpenerGetsTheTargetAsOneArgument() {
     QCOMPARE(canonical(call.folder), canonical(folder.path()));
 }
 
-QUARROW_TEST_MAIN(ShellLauncherTest)
+QTEST_GUILESS_MAIN(ShellLauncherTest)
 #include "tst_shell_launcher.moc"

@@ -7,7 +7,8 @@
 //   section <window>.<control> <section>
 // then ends the message loop; with --stay-up it prints "up" and runs on
 // until it is ended from outside.
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "about/TForm2.h"
 #include "devices/TForm4.h"
 #include "mainwindow/TForm1.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     const bool stayUp = QCoreApplication::arguments().contains(QStringLiteral("--stay-up"));
     answerEveryDialog();
     return RunQuarrow([stayUp] {
-        CreateWindowSet();
+        CreateWindows();
         QTimer::singleShot(0, [stayUp] {
             report();
             if (!stayUp) {

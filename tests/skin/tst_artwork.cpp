@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WindowTestSupport.h"
 #include "skin/Artwork.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "SkinFixtures.h"
-#include "TestSupport.h"
+#include "WindowTestSupport.h"
 #include "skin/SkinDescription.h"
 #include "skin/SkinFiles.h"
 #include "skin/SkinManager.h"
@@ -7,13 +7,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace quarrow;
@@ -51,8 +57,6 @@ private slots:
     void init();
     void cleanup();
 
-    void declaredSettings();
-    void thirdPartyLists();
     void thirdPartyMatchesExactClassesOnly_data();
     void thirdPartyMatchesExactClassesOnly();
     void lookupOrder_data();
@@ -85,51 +89,6 @@ void SkinEngineTest::cleanup() {
     qApp->setStyleSheet(QString());
 }
 
-void SkinEngineTest::declaredSettings() {
-    TsSkinManager manager;
-    QVERIFY(manager.active());
-    QCOMPARE(manager.skinDirectory(), QStringLiteral("c:\\Skins"));
-    QCOMPARE(manager.skinName(), QString());
-    QCOMPARE(manager.skinInfo(), QStringLiteral("N/A"));
-    QVERIFY(manager.internalSkins().isEmpty());
-    QCOMPARE(manager.menuSupport().icoLineSkin, QStringLiteral("ICOLINE"));
-    QCOMPARE(manager.menuSupport().extraLineFont.family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(manager.menuSupport().extraLineFont.pointSize(), 8);
-    QVERIFY(!manager.menuSupport().useExtraLine);
-    QCOMPARE(manager.menuSupport().extraLineWidth, 32);
-    QCOMPARE(manager.skinningRules(),
-             SkinningRule::StdForms | SkinningRule::StdDialogs | SkinningRule::ThirdParty);
-    QVERIFY(manager.skinnedPopups());
-    QCOMPARE(manager.objectName(), QStringLiteral("sSkinManager1"));
-}
-
-void SkinEngineTest::thirdPartyLists() {
-    const ThirdPartyLists& lists = manager_->thirdParty();
-    QStringList names;
-    QStringList sections;
-    for (const ThirdPartyList& list : lists) {
-        names << QString(list.name);
-        sections << QString(list.section);
-    }
-    QCOMPARE(names, QStringList({u"ThirdEdits"_s, u"ThirdButtons"_s, u"ThirdBitBtns"_s,
-                                 u"ThirdCheckBoxes"_s, u"ThirdGroupBoxes"_s, u"ThirdListViews"_s,
-                                 u"ThirdPanels"_s, u"ThirdGrids"_s, u"ThirdTreeViews"_s,
-                                 u"ThirdComboBoxes"_s, u"ThirdWWEdits"_s, u"ThirdVirtualTrees"_s,
-                                 u"ThirdGridEh"_s}));
-    QCOMPARE(sections, QStringList({u"EDIT"_s, u"BUTTON"_s, u"BUTTON"_s, u"CHECKBOX"_s,
-                                    u"GROUPBOX"_s, u"EDIT"_s, u"PANEL"_s, u"EDIT"_s, u"EDIT"_s,
-                                    u"EDIT"_s, u"EDIT"_s, u"EDIT"_s, u"EDIT"_s}));
-    const QStringList edits = QString(lists[0].classes).split(QStringLiteral("\r\n"));
-    QCOMPARE(edits.size(), 18);
-    QCOMPARE(edits.first(), QStringLiteral("TEdit"));
-    QCOMPARE(edits.last(), QStringLiteral("TDBEdit"));
-    QCOMPARE(QString(lists[7].classes).split(QStringLiteral("\r\n")).last(),
-             QStringLiteral("TDBGrid"));
-    QCOMPARE(QString(lists[3].classes),
-             QStringLiteral(
-                 "TCheckBox\r\nTRadioButton\r\nTDBCheckBox\r\nTDBCheckBoxEh\r\nTGroupButton"));
-}
-
 void SkinEngineTest::thirdPartyMatchesExactClassesOnly_data() {
     QTest::addColumn<QWidget*>("widget");
     QTest::addColumn<QString>("section");
@@ -138,6 +97,12 @@ void SkinEngineTest::thirdPartyMatchesExactClassesOnly_data() {
     QTest::newRow("text box") << static_cast<QWidget*>(new QLineEdit) << "EDIT";
     QTest::newRow("check box") << static_cast<QWidget*>(new QCheckBox) << "CHECKBOX";
     QTest::newRow("group box") << static_cast<QWidget*>(new QGroupBox) << "GROUPBOX";
+    QTest::newRow("radio button") << static_cast<QWidget*>(new QRadioButton) << "CHECKBOX";
+    QTest::newRow("text edit") << static_cast<QWidget*>(new QTextEdit) << "EDIT";
+    QTest::newRow("list view") << static_cast<QWidget*>(new QListView) << "EDIT";
+    QTest::newRow("table view") << static_cast<QWidget*>(new QTableView) << "EDIT";
+    QTest::newRow("tree view") << static_cast<QWidget*>(new QTreeView) << "EDIT";
+    QTest::newRow("combo box") << static_cast<QWidget*>(new QComboBox) << "EDIT";
     QTest::newRow("derived button") << static_cast<QWidget*>(new PushButtonOfOurOwn) << "";
     QTest::newRow("label") << static_cast<QWidget*>(new QLabel) << "";
 }

@@ -1,6 +1,6 @@
 #include "CatalogueWriter.h"
 #include "SkinFixtures.h"
-#include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "CatalogueWriter.h"
 #include "SkinFixtures.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "about/TForm2.h"
 #include "devices/TForm4.h"
 #include "devices/TForm5.h"
@@ -118,7 +119,7 @@ void SkinWindowsTest::init() {
 }
 
 void SkinWindowsTest::cleanup() {
-    DestroyWindowSet();
+    DestroyWindows();
     qApp->setStyleSheet(QString());
     program_.reset();
     current_.reset();

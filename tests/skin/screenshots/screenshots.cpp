@@ -3,7 +3,8 @@
 // Usage: skin_screenshots <output folder> <folder holding Shine.asz>
 #include "CatalogueWriter.h"
 #include "SampleComputer.h"
-#include "TestSupport.h"
+#include "WindowSet.h"
+#include "WindowTestSupport.h"
 #include "about/TForm2.h"
 #include "db/Connection.h"
 #include "devices/TForm4.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     RecordingLauncher launcher;  // nothing leaves for the desktop
     makeCatalogues();
     SetApplicationTitle(u"Quarrow"_s);
-    CreateWindowSet();  // no skin beside this program: the plain look
+    CreateWindows();  // no skin beside this program: the plain look
     // The device list shows a small computer of its own, named by a
     // catalogue built from pci.ids and usb.ids; its connection opens in the
     // folder that holds that catalogue and stays open.
@@ -150,6 +151,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     photograph(output, u"shine"_s);
-    DestroyWindowSet();
+    DestroyWindows();
     return 0;
 }
