@@ -667,6 +667,12 @@ void DevicesWindowTest::closingTheProgramWritesTheChangedRow() {
         CreateWindowSet();
         QTimer::singleShot(0, Form1, [&] {
             WhenShownModally(Form4, [&] {
+                // The keys go to the window once it is active, which may come
+                // after it shows.
+                if (!QTest::qWaitForWindowActive(Form4)) {
+                    Form4->hide();
+                    return;
+                }
                 search(QStringLiteral("Intel"));
                 QTest::keyClick(Form4->DBGrid1, Qt::Key_Right);
                 QTest::keyClick(Form4->DBGrid1, Qt::Key_F2);
