@@ -6,8 +6,9 @@
 #include "dialogs/Dialogs.h"
 #include "forms/AccessibleWindow.h"
 #include "forms/BusyCursor.h"
+#include "forms/CommonLook.h"
 #include "forms/ConversionProgressDialog.h"
-#include "forms/EventBoundary.h"
+#include "forms/GuardedHandlers.h"
 #include "shell/Endpoints.h"
 #include "shell/OpenInShell.h"
 #include "stores/DriverCatalogue.h"
@@ -15,7 +16,6 @@
 #include "widgets/DataSource.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -41,21 +41,13 @@ void TForm2::buildContents() {
     Label1->setText(HomeHost().toUpper());
     declareLook();
     declareDataComponents();
-    connect(sButton1, &QPushButton::clicked, this,
-            [this] { guarded([this] { sButton1Click(); }); });
-    Label1->installEventFilter(this);
+    ConnectClicked(sButton1, this, &TForm2::sButton1Click);
+    OnLeftClick(Label1, [this] { Label1Click(); });
 }
 
 void TForm2::declareLook() {
-    QPalette label = Label1->palette();
-    label.setColor(QPalette::WindowText, Qt::black);
-    label.setColor(QPalette::Window, palette().color(QPalette::Base));
-    Label1->setPalette(label);
-    Label1->setAutoFillBackground(true);
-
-    sPanel2->setFrameShape(QFrame::Panel);
-    sPanel2->setFrameShadow(QFrame::Raised);
-    sPanel2->setAutoFillBackground(true);
+    ShowAsAddressLabel(Label1);
+    ShowAsRaisedPanels({sPanel2});
 
     QPalette memoColours = memo->palette();
     memoColours.setColor(QPalette::Base, QColor(197, 207, 235));
@@ -85,15 +77,6 @@ void TForm2::declareDataComponents() {
     ADOQuery1->setMaxRows(1);
     DataSource1 = new DataSource(ADOQuery1, QStringLiteral("DataSource1"), this);
     DBEdit1->bind(DataSource1, QStringLiteral("ver"));
-}
-
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        guarded([this] { Label1Click(); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

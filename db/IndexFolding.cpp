@@ -1,5 +1,7 @@
 #include "IndexFolding.h"
 
+#include "Utf8.h"
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -12,35 +14,6 @@ namespace quarrow {
 namespace {
 
 constexpr char32_t kUnknown = 0xFFFFFFFFu;
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-char32_t firstCharacter(const char* utf8, int size) {
-    if (size <= 0) return kUnknown;
-    const auto b0 = static_cast<unsigned char>(utf8[0]);
-    if (b0 < 0x80) return b0;
-    int length = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || length > size) return kUnknown;
-    char32_t c = b0 & (0x7F >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
-    return c;
-}
 
 // Asks the engine's own trigram tokenizer how it folds a character, once
 // per character, by tokenizing three copies of it.
@@ -69,7 +42,7 @@ public:
     char32_t fold(char32_t c) {
         if (instance_ == nullptr) return c;
         std::string text;
-        for (int k = 0; k < 3; ++k) appendUtf8(text, c);
+        for (int k = 0; k < 3; ++k) AppendUtf8(text, c);
         char32_t folded = kUnknown;
         tokenizer_.xTokenize(instance_, &folded, FTS5_TOKENIZE_DOCUMENT, text.data(),
                              int(text.size()), &TrigramFolder::onToken);
@@ -79,7 +52,10 @@ public:
 private:
     static int onToken(void* context, int, const char* token, int size, int, int) {
         auto* folded = static_cast<char32_t*>(context);
-        if (*folded == kUnknown) *folded = firstCharacter(token, size);
+        if (*folded != kUnknown || size <= 0) return SQLITE_OK;
+        std::size_t at = 0;
+        const char32_t c = DecodeUtf8(std::string_view(token, std::size_t(size)), at);
+        if (c < kInvalidUtf8Byte) *folded = c;
         return SQLITE_OK;
     }
 

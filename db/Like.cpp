@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include "IndexFolding.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,59 +13,6 @@
 #endif
 
 namespace quarrow {
-
-namespace {
-
-constexpr char32_t kInvalidByteBase = 0x110000;
-
-// Decodes one UTF-8 sequence; a byte that does not start a valid sequence is
-// returned as kInvalidByteBase + byte and consumes one byte.
-char32_t decodeOne(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int length = 0;
-    char32_t c = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2;
-        c = b0 & 0x1F;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3;
-        c = b0 & 0x0F;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4;
-        c = b0 & 0x07;
-        min = 0x10000;
-    } else {
-        ++i;
-        return kInvalidByteBase + b0;
-    }
-    if (i + length > s.size()) {
-        ++i;
-        return kInvalidByteBase + b0;
-    }
-    for (int k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return kInvalidByteBase + b0;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return kInvalidByteBase + b0;
-    }
-    i += length;
-    return c;
-}
-
-}  // namespace
 
 // Counts the bytes one call of like() compares and hands them to the
 // connection's LikeWork every so often. Loops that can compare much more
@@ -98,7 +46,7 @@ char32_t LikePattern::fold(char32_t c) {
     if (c < 0x80) {
         return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
     }
-    if (c >= kInvalidByteBase) return c;
+    if (c >= kInvalidUtf8Byte) return c;
     return IndexFold(c);
 }
 
@@ -107,16 +55,16 @@ void LikePattern::decodeFolded(std::string_view utf8, std::vector<char32_t>& out
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        out.push_back(fold(decodeOne(utf8, i)));
+        out.push_back(fold(DecodeUtf8(utf8, i)));
     }
 }
 
 LikePattern::LikePattern(std::string_view pattern, char32_t escape) : parts_(1) {
     std::size_t i = 0;
     while (i < pattern.size()) {
-        const char32_t c = decodeOne(pattern, i);
+        const char32_t c = DecodeUtf8(pattern, i);
         if (escape != 0 && c == escape) {
-            if (i < pattern.size()) parts_.back().push_back(fold(decodeOne(pattern, i)));
+            if (i < pattern.size()) parts_.back().push_back(fold(DecodeUtf8(pattern, i)));
         } else if (c == '%') {
             parts_.emplace_back();
         } else {
@@ -292,11 +240,11 @@ struct ForeignFolding {
 };
 constexpr ForeignFolding kForeignFoldings[] = {{'k', char(0xE2)}, {'s', char(0xC5)}};
 
-// How many bytes the character at text[at] takes, as decodeOne reads it.
+// How many bytes the character at text[at] takes, as DecodeUtf8 reads it.
 std::size_t characterBytes(std::string_view text, std::size_t at) {
     if (static_cast<unsigned char>(text[at]) < 0x80) return 1;
     std::size_t next = at;
-    decodeOne(text, next);
+    DecodeUtf8(text, next);
     return next - at;
 }
 
@@ -494,7 +442,7 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         }
         // The escape character is compared before folding.
         std::size_t i = 0;
-        escape = decodeOne(e, i);
+        escape = DecodeUtf8(e, i);
     }
     auto* work = static_cast<LikeWork*>(sqlite3_user_data(context));
     const auto answer = [context, work](const LikePattern& pattern, std::string_view text) {

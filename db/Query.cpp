@@ -4,6 +4,7 @@
 #include "Sqlite.h"
 #include "core/Exception.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace quarrow {
@@ -48,21 +49,10 @@ void Query::open() {
     if (!connection_->isOpen()) connection_->open();
     sqlite3* db = connection_->handle();
 
-    // A select of whole rows reads each row's id in front of its columns, so
-    // that rows can be written back; a table without ids (a view, say) leaves
-    // the result read-only.
+    // A result without row ids is read-only.
     std::unique_ptr<Statement> stmt;
-    bool modifiable = false;
-    if (!table_.isEmpty()) {
-        const QString where =
-            condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_;
-        try {
-            stmt = std::make_unique<Statement>(
-                db, QStringLiteral("SELECT rowid, * FROM ") + QuoteIdentifier(table_) + where);
-            modifiable = true;
-        } catch (const EOleException&) {
-        }
-    }
+    if (!table_.isEmpty()) stmt = prepareWholeRowsWithIds(db);
+    const bool modifiable = stmt != nullptr;
     if (!stmt) stmt = std::make_unique<Statement>(db, sqlText());
     for (int k = 0; k < parameters_.size(); ++k) stmt->bindText(k + 1, parameters_[k]);
 
@@ -95,6 +85,18 @@ void Query::open() {
     current_ = result_->rowCount() > 0 ? 0 : -1;
     emit resultReset();
     emit currentRowChanged(current_);
+}
+
+std::unique_ptr<Statement> Query::prepareWholeRowsWithIds(sqlite3* db) const {
+    const QString where = condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_;
+    // The id comes in front of the table's columns, one more than a table
+    // may have; a table without ids (a view, say) is refused.
+    const int columnLimit = sqlite3_limit(db, SQLITE_LIMIT_COLUMN, -1);
+    sqlite3_limit(db, SQLITE_LIMIT_COLUMN, columnLimit + 1);
+    std::unique_ptr<Statement> stmt = Statement::PrepareIfAccepted(
+        db, QStringLiteral("SELECT rowid, * FROM ") + QuoteIdentifier(table_) + where);
+    sqlite3_limit(db, SQLITE_LIMIT_COLUMN, columnLimit);
+    return stmt;
 }
 
 void Query::close() {
@@ -173,15 +175,16 @@ public:
         : connection_(connection),
           sql_(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table))) {}
 
-    Statement& forCurrentFile() {
-        if (connection_.isNull()) throw EOleException(QStringLiteral("The connection is closed."));
+    // The statement on the file the connection has open now; null when the
+    // connection is gone or the engine refuses the statement.
+    Statement* forCurrentFile() {
+        if (connection_.isNull() || !connection_->isOpen()) return nullptr;
         sqlite3* current = connection_->handle();
         if (current != db_ || !statement_) {
-            statement_.reset();
-            statement_ = std::make_unique<Statement>(current, sql_);
+            statement_ = Statement::PrepareIfAccepted(current, sql_);
             db_ = current;
         }
-        return *statement_;
+        return statement_.get();
     }
 
 private:
@@ -195,29 +198,23 @@ private:
 
 ResultSet::RowReader Query::rowReader(const QString& table) const {
     auto statement = std::make_shared<RowByIdStatement>(connection_, table);
-    statement->forCurrentFile();
     return [statement](std::int64_t rowid, const ResultSet::TakeRow& take) {
-        Statement* read = nullptr;
-        try {
-            read = &statement->forCurrentFile();
-            read->reset();
-            read->bindInt64(1, rowid);
-            if (!read->step()) return false;
-            ResultSet::RowValues values;
-            values.reserve(std::size_t(read->columnCount()));
-            for (int c = 0; c < read->columnCount(); ++c) values.push_back(read->utf8(c));
-            take(values);
-            // Not left running: that would keep other writers out of the file.
-            read->reset();
-            return true;
-        } catch (const Exception&) {
-            // Shown rows must not fail; an unreadable row reads as empty.
-            if (read != nullptr) read->reset();
-            return false;
-        } catch (...) {
-            if (read != nullptr) read->reset();
-            throw;
-        }
+        // Shown rows must not fail; an unreadable row reads as empty.
+        Statement* read = statement->forCurrentFile();
+        if (read == nullptr) return false;
+        // Not left running: that would keep other writers out of the file.
+        struct ResetAfter {
+            Statement& statement;
+            ~ResetAfter() { statement.reset(); }
+        } resetAfter{*read};
+        read->reset();
+        read->bindInt64(1, rowid);
+        if (read->tryStep() != Statement::Outcome::Row) return false;
+        ResultSet::RowValues values;
+        values.reserve(std::size_t(read->columnCount()));
+        for (int c = 0; c < read->columnCount(); ++c) values.push_back(read->utf8(c));
+        take(values);
+        return true;
     };
 }
 
@@ -239,33 +236,39 @@ namespace {
 
 }  // namespace
 
-Query::ShownRow Query::shownRow(int row) const {
+std::int64_t Query::locateShownRow(int row) const {
     // The row is the one the user sees only while every value still reads as
     // shown: a row id alone may meanwhile name another row of a replaced or
-    // changed file.
-    ShownRow shown{QStringLiteral("rowid = ?"), {}};
-    for (int c = 0; c < result_->columnCount(); ++c) {
-        shown.condition += QStringLiteral(" AND coalesce(CAST(%1 AS TEXT), '') = ? COLLATE BINARY")
-                               .arg(QuoteIdentifier(result_->columns().at(c)));
-        shown.values.emplace_back(result_->utf8(row, c));
+    // changed file. The values are compared here, not in the statement, so
+    // that no table is too wide for the engine's limit on expressions.
+    const std::int64_t rowid = result_->rowid(row);
+    const std::unique_ptr<Statement> read = Statement::PrepareIfAccepted(
+        connection_->handle(),
+        QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table_)));
+    // The table is no longer there.
+    if (read == nullptr) rowNotLocated();
+    read->bindInt64(1, rowid);
+    if (!read->step()) rowNotLocated();
+    // Column names compare as the engine compares them: ASCII letters in
+    // either case.
+    const auto nameKey = [](QString name) {
+        for (QChar& ch : name) {
+            if (ch >= u'A' && ch <= u'Z') ch = QChar(ch.unicode() + (u'a' - u'A'));
+        }
+        return name;
+    };
+    QHash<QString, int> fileColumns;
+    for (int c = 0; c < read->columnCount(); ++c) {
+        fileColumns.insert(nameKey(read->columnName(c)), c);
     }
-    return shown;
-}
-
-std::unique_ptr<Statement> Query::prepareForShownRow(const QString& text, const ShownRow& shown,
-                                                     int firstIndex, std::int64_t rowid) const {
-    std::unique_ptr<Statement> statement;
-    try {
-        statement = std::make_unique<Statement>(connection_->handle(), text);
-    } catch (const EOleException&) {
+    const QStringList& shownColumns = result_->columns();
+    for (int c = 0; c < shownColumns.size(); ++c) {
+        const auto at = fileColumns.constFind(nameKey(shownColumns.at(c)));
         // A column shown is no longer in the table.
-        rowNotLocated();
+        if (at == fileColumns.cend()) rowNotLocated();
+        if (read->utf8(*at) != result_->utf8(row, c)) rowNotLocated();
     }
-    statement->bindInt64(firstIndex, rowid);
-    for (std::size_t k = 0; k < shown.values.size(); ++k) {
-        statement->bindText(firstIndex + 1 + int(k), std::string_view(shown.values[k]));
-    }
-    return statement;
+    return rowid;
 }
 
 // Every write names its conflict handling: a clause in the file's schema
@@ -278,12 +281,11 @@ void Query::deleteCurrent() {
                                  .arg(objectName()));
     Connection::WriteTransaction transaction(*connection_);
     {
-        const ShownRow shown = shownRow(current_);
-        const std::unique_ptr<Statement> remove = prepareForShownRow(
-            QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdentifier(table_), shown.condition),
-            shown, 1, result_->rowid(current_));
-        remove->step();
-        if (sqlite3_changes(connection_->handle()) == 0) rowNotLocated();
+        Statement remove(
+            connection_->handle(),
+            QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table_)));
+        remove.bindInt64(1, locateShownRow(current_));
+        remove.step();
     }
     transaction.commit();
     const int row = current_;
@@ -303,24 +305,22 @@ void Query::updateRow(int row, const QMap<int, QString>& changes) {
                            QStringLiteral(" = ?"));
     }
     Connection::WriteTransaction transaction(*connection_);
-    const ShownRow shown = shownRow(row);
-    std::int64_t rowid = result_->rowid(row);
+    std::int64_t rowid = locateShownRow(row);
     {
         // RETURNING tells where a change of an INTEGER PRIMARY KEY column
         // moved the row.
-        const std::unique_ptr<Statement> update =
-            prepareForShownRow(QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE %3 RETURNING rowid")
-                                   .arg(QuoteIdentifier(table_),
-                                        assignments.join(QStringLiteral(", ")), shown.condition),
-                               shown, int(changes.size()) + 1, rowid);
+        Statement update(connection_->handle(),
+                         QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE rowid = ? RETURNING rowid")
+                             .arg(QuoteIdentifier(table_), assignments.join(QStringLiteral(", "))));
         int index = 1;
-        for (const QString& value : changes) update->bindText(index++, value);
-        if (!update->step()) rowNotLocated();
-        rowid = update->int64(0);
+        for (const QString& value : changes) update.bindText(index++, value);
+        update.bindInt64(index, rowid);
+        if (!update.step()) rowNotLocated();
+        rowid = update.int64(0);
         // The statement runs to its end here, not when it is finalized: the
         // trigram index writes its tables while it ends, which the engine's
         // defensive mode allows only while a statement runs.
-        while (update->step()) {
+        while (update.step()) {
         }
     }
     const std::vector<std::string> stored = readRow(rowid);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <memory>
 
+struct sqlite3;
+
 namespace quarrow {
 
 class Connection;
@@ -87,15 +89,12 @@ signals:
     void rowChanged(int row);
 
 private:
-    // The condition that finds a shown row in the file by its id and every
-    // value it shows, with those values to bind after the id.
-    struct ShownRow {
-        QString condition;
-        std::vector<std::string> values;
-    };
-    ShownRow shownRow(int row) const;
-    std::unique_ptr<Statement> prepareForShownRow(const QString& text, const ShownRow& shown,
-                                                  int firstIndex, std::int64_t rowid) const;
+    // A select of whole rows reads each row's id in front of its columns, so
+    // that rows can be written back; null when the table has no ids.
+    std::unique_ptr<Statement> prepareWholeRowsWithIds(sqlite3* db) const;
+    // The id of a shown row while the file still holds it as shown; throws
+    // that the row cannot be located otherwise.
+    std::int64_t locateShownRow(int row) const;
     [[noreturn]] void fieldNotFound(const QString& name) const;
     void ensureModifiable() const;
     ResultSet::RowReader rowReader(const QString& table) const;

@@ -66,6 +66,17 @@ void Statement::prepare(std::string_view sql) {
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
+std::unique_ptr<Statement> Statement::PrepareIfAccepted(sqlite3* db, const QString& sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    std::unique_ptr<Statement> statement(new Statement(db));
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &statement->stmt_, nullptr) !=
+            SQLITE_OK ||
+        statement->stmt_ == nullptr) {
+        return nullptr;
+    }
+    return statement;
+}
+
 void Statement::bindText(int index, const QString& value) {
     const QByteArray bytes = value.toUtf8();
     bindText(index, std::string_view(bytes.constData(), std::size_t(bytes.size())));
@@ -101,6 +112,13 @@ bool Statement::step() {
     const QString message = EngineMessage(db_);
     sqlite3_reset(stmt_);
     throw EOleException(message);
+}
+
+Statement::Outcome Statement::tryStep() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return Outcome::Row;
+    if (rc == SQLITE_DONE) return Outcome::Done;
+    return Outcome::Failed;
 }
 
 void Statement::reset() { sqlite3_reset(stmt_); }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <string_view>
 
 namespace quarrow {
@@ -25,6 +26,9 @@ public:
     Statement(sqlite3* db, const char* sql) : Statement(db, std::string_view(sql)) {}
     Statement(sqlite3* db, const QString& sql);
     ~Statement();
+    // The statement when the engine accepts `sql`; null when it refuses it
+    // (a table or column that is not there, a limit passed).
+    static std::unique_ptr<Statement> PrepareIfAccepted(sqlite3* db, const QString& sql);
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -35,6 +39,10 @@ public:
     void bindNull(int index);
     // Returns true while a row is available.
     bool step();
+    // step() that tells a failure instead of throwing it; the engine's
+    // message stays on the connection.
+    enum class Outcome { Row, Done, Failed };
+    Outcome tryStep();
     void reset();
 
     int columnCount() const;
@@ -46,6 +54,7 @@ public:
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
+    explicit Statement(sqlite3* db) : db_(db) {}
     void prepare(std::string_view sql);
 
     sqlite3* db_;

@@ -6,7 +6,8 @@
 #include "dialogs/Dialogs.h"
 #include "forms/AccessibleWindow.h"
 #include "forms/BusyCursor.h"
-#include "forms/EventBoundary.h"
+#include "forms/CommonLook.h"
+#include "forms/GuardedHandlers.h"
 #include "forms/ShowModal.h"
 #include "shell/Endpoints.h"
 #include "shell/OpenInShell.h"
@@ -14,7 +15,6 @@
 #include "widgets/DataSource.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <limits>
 
 using namespace quarrow;
@@ -49,24 +49,9 @@ void TForm4::buildContents() {
 }
 
 void TForm4::declareColours() {
-    const QColor skinnedLabelText(206, 214, 235);
-    for (QLabel* label : {sLabel1, sLabel2, sLabel3}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, skinnedLabelText);
-        label->setPalette(palette);
-    }
-
-    QPalette address = Label1->palette();
-    address.setColor(QPalette::WindowText, Qt::black);
-    address.setColor(QPalette::Window, palette().color(QPalette::Base));
-    Label1->setPalette(address);
-    Label1->setAutoFillBackground(true);
-
-    for (QFrame* panel : {sPanel1, sPanel2, sPanel3, sPanel4, sPanel5}) {
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Raised);
-        panel->setAutoFillBackground(true);
-    }
+    SetTextColour({sLabel1, sLabel2, sLabel3}, QColor(206, 214, 235));
+    ShowAsAddressLabel(Label1);
+    ShowAsRaisedPanels({sPanel1, sPanel2, sPanel3, sPanel4, sPanel5});
 }
 
 void TForm4::declareDataComponents() {
@@ -90,23 +75,10 @@ void TForm4::declareGrid() {
 }
 
 void TForm4::connectHandlers() {
-    const auto on = [this](QPushButton* button, void (TForm4::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    on(Button2, &TForm4::Button2Click);
-    on(sButton1, &TForm4::sButton1Click);
-    on(Button3, &TForm4::Button3Click);
-    Label1->installEventFilter(this);
-}
-
-bool TForm4::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        guarded([this] { Label1Click(); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    ConnectClicked(Button2, this, &TForm4::Button2Click);
+    ConnectClicked(sButton1, this, &TForm4::sButton1Click);
+    ConnectClicked(Button3, this, &TForm4::Button3Click);
+    OnLeftClick(Label1, [this] { Label1Click(); });
 }
 
 void TForm4::closeEvent(QCloseEvent* event) {
@@ -143,12 +115,9 @@ void TForm4::Button2Click() {
 
     const BusyScope busy;
     ConvertJetDeviceCatalogue(this, *ADOConnection1);
-    // The search checks the file it reads (RunDeviceSearch), and a write its
-    // own; a closed connection is opened here so that its failure is the
-    // one reported.
-    if (!ADOConnection1->isOpen()) ADOConnection1->open();
     // A row still being changed in the grid is written, not lost, before its
-    // result is replaced; a refused write ends the search here.
+    // result is replaced; a refused write ends the search here. The search
+    // opens the connection (a row can only be changed in an open one).
     DBGrid1->postPendingRow();
     showCount(RunDeviceSearch(*ADOConnection1, *ADOQuery1, *ADOQuery2, text));
 }

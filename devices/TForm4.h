@@ -28,12 +28,11 @@ public:
     void Label1Click();
     void Button3Click();
 
-    // The list of this computer's devices, which "ЭТОТ ПК" shows; start-up
-    // creates it after this window and hands it in.
+    // The list of this computer's devices, which "ЭТОТ ПК" shows; the
+    // window set creates it after this window and hands it in.
     void setDeviceListWindow(QWidget* window) { deviceList_ = window; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // A row changed in the grid is written before the window goes, as
     // moving to another row would write it; a refused write is shown and
     // keeps the window open with what was typed.

@@ -5,7 +5,9 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "forms/AccessibleWindow.h"
-#include "forms/EventBoundary.h"
+#include "forms/BusyCursor.h"
+#include "forms/CommonLook.h"
+#include "forms/GuardedHandlers.h"
 #include "hardware/PresentDevices.h"
 #include "shell/Endpoints.h"
 #include "shell/OpenInShell.h"
@@ -21,33 +23,25 @@ using namespace quarrow;
 
 TForm5* Form5 = nullptr;
 
-namespace {
-
-// The wait cursor while the list is read; many devices take a moment.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-}  // namespace
-
-TForm5::TForm5(QWidget* parent) : QWidget(parent), readDevices_(ReadPresentDevices) {
+TForm5::TForm5(QWidget* parent) : DeferredWindow(parent), readDevices_(ReadPresentDevices) {
     DeclareAccessibleWindow(this);
-    // Before the controls exist: changing the flags of a window that has
-    // them costs a walk over all of them.
+    setObjectName(QStringLiteral("Form5"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setupUi(this);
     setFixedSize(785, 555);
     // Over the unknown-device window, which it is often opened from.
     move(311, 125);
-    Label1->setText(HomeHost());
     ADOConnection1 = new Connection(DeviceListConnectionString(), this);
     ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
     ADOQuery1 = new Query(ADOConnection1, QStringLiteral("ADOQuery1"), this);
+    Grid1Model = new DeviceListModel(this);
+    Grid1Model->setObjectName(QStringLiteral("Grid1Model"));
+    Grid1Model->setTitleFont(QFont(QStringLiteral("MS Sans Serif"), 8, QFont::Bold));
+}
+
+void TForm5::buildContents() {
+    setupUi(this);
+    Label1->setText(HomeHost());
     declareLook();
     declareGrid();
     connectHandlers();
@@ -57,30 +51,12 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent), readDevices_(ReadPresentDevic
 void TForm5::declareLook() {
     // The unknown-device window's blue-grey, dark enough to read on the
     // plain window as well as on the skin's panels.
-    const QColor labelText(52, 66, 107);
-    for (QLabel* label : {sLabel1, sLabel2, sLabel3, sLabel4}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, labelText);
-        label->setPalette(palette);
-    }
-
-    QPalette address = Label1->palette();
-    address.setColor(QPalette::WindowText, Qt::black);
-    address.setColor(QPalette::Window, palette().color(QPalette::Base));
-    Label1->setPalette(address);
-    Label1->setAutoFillBackground(true);
-
-    for (QFrame* panel : {sPanel1, sPanel2, sPanel4, sPanel5}) {
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Raised);
-        panel->setAutoFillBackground(true);
-    }
+    SetTextColour({sLabel1, sLabel2, sLabel3, sLabel4}, QColor(52, 66, 107));
+    ShowAsAddressLabel(Label1);
+    ShowAsRaisedPanels({sPanel1, sPanel2, sPanel4, sPanel5});
 }
 
 void TForm5::declareGrid() {
-    Grid1Model = new DeviceListModel(this);
-    Grid1Model->setObjectName(QStringLiteral("Grid1Model"));
-    Grid1Model->setTitleFont(QFont(QStringLiteral("MS Sans Serif"), 8, QFont::Bold));
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -108,11 +84,11 @@ void TForm5::attachGrid() {
 }
 
 void TForm5::connectHandlers() {
-    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    ConnectClicked(Button1, this, &TForm5::Button1Click);
     connect(Grid1Model, &QAbstractItemModel::modelReset, this, &TForm5::followCurrentRow);
     Grid1->installEventFilter(this);
     Grid1->viewport()->installEventFilter(this);
-    Label1->installEventFilter(this);
+    OnLeftClick(Label1, [this] { Label1Click(); });
 }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event) {
@@ -130,11 +106,6 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event) {
         guarded([this] { Grid1DblClick(); });
         return true;
     }
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        guarded([this] { Label1Click(); });
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -150,7 +121,9 @@ void TForm5::showEvent(QShowEvent* event) {
 }
 
 void TForm5::FormShow() {
-    const BusyCursor busy;
+    // Many devices take a moment to read; the busy cursor shows at once.
+    const BusyScope busy;
+    ShowBusyCursor();
     const HardwareScan scan = readDevices_();
     // The codes and drivers show even when the catalogue cannot name them.
     showDevices(scan, nullptr);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "forms/DeferredWindow.h"
 #include "hardware/HardwareDevice.h"
 #include "ui_TForm5.h"
 
-#include <QWidget>
 #include <functional>
 
 class QKeyEvent;
@@ -19,8 +19,9 @@ struct DeviceListRow;
 // device catalogue, with the driver bound to it; those without a driver
 // come first. A device leads to its rows in the unknown-device window and
 // to its drivers in the main window. The list is read afresh every time the
-// window is shown.
-class TForm5 : public QWidget, public Ui::TForm5 {
+// window is shown. Its controls are made when it is first shown (see
+// DeferredWindow); its data components exist from the start.
+class TForm5 : public quarrow::DeferredWindow, public Ui::TForm5 {
     Q_OBJECT
 public:
     explicit TForm5(QWidget* parent = nullptr);
@@ -31,7 +32,8 @@ public:
     quarrow::Query* ADOQuery1;
     quarrow::DeviceListModel* Grid1Model;
 
-    // What the list's actions do in the other windows; start-up hands them in.
+    // What the list's actions do in the other windows; the window set
+    // hands them in.
     struct Actions {
         // Runs the unknown-device window's search for "VEN_xxxx&DEV_xxxx" or
         // "VID_xxxx&PID_xxxx" and shows that window.
@@ -56,6 +58,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void buildContents() override;
 
 private:
     void declareLook();

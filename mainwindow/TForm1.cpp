@@ -5,8 +5,9 @@
 #include "dialogs/Dialogs.h"
 #include "forms/AccessibleWindow.h"
 #include "forms/BusyCursor.h"
+#include "forms/CommonLook.h"
 #include "forms/ConversionProgressDialog.h"
-#include "forms/EventBoundary.h"
+#include "forms/GuardedHandlers.h"
 #include "forms/ShowModal.h"
 #include "shell/Endpoints.h"
 #include "shell/OpenInShell.h"
@@ -75,11 +76,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 void TForm1::declareColours() {
-    QPalette label = Label1->palette();
-    label.setColor(QPalette::WindowText, Qt::black);
-    label.setColor(QPalette::Window, palette().color(QPalette::Base));
-    Label1->setPalette(label);
-    Label1->setAutoFillBackground(true);
+    ShowAsAddressLabel(Label1);
 
     QPalette messages = sEdit1->palette();
     messages.setColor(QPalette::Text, palette().color(QPalette::Link));
@@ -89,11 +86,7 @@ void TForm1::declareColours() {
     fast.setColor(QPalette::ButtonText, QColor(0, 255, 0));
     Button9->setPalette(fast);
 
-    for (QFrame* panel : {sPanel1, sPanel2, sPanel3, sPanel4, sPanel5, sPanel6, sPanel7}) {
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Raised);
-        panel->setAutoFillBackground(true);
-    }
+    ShowAsRaisedPanels({sPanel1, sPanel2, sPanel3, sPanel4, sPanel5, sPanel6, sPanel7});
 }
 
 void TForm1::declareDataComponents() {
@@ -129,26 +122,22 @@ void TForm1::declareGrid() {
 }
 
 void TForm1::connectHandlers() {
-    const auto on = [this](QPushButton* button, void (TForm1::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    on(Button1, &TForm1::Button1Click);
-    on(Button2, &TForm1::Button2Click);
-    on(Button3, &TForm1::Button3Click);
-    on(Button5, &TForm1::Button5Click);
-    on(Button6, &TForm1::Button6Click);
-    on(Button7, &TForm1::Button7Click);
-    on(Button8, &TForm1::Button8Click);
-    on(Button9, &TForm1::Button9Click);
-    on(sButton1, &TForm1::sButton1Click);
-    on(sButton2, &TForm1::sButton2Click);
-    connect(DBGrid1, &DBGrid::cellClick, this, [this] { guarded([this] { DBGrid1CellClick(); }); });
-    connect(DBGrid1, &DBGrid::dblClick, this, [this] { guarded([this] { DBGrid1DblClick(); }); });
+    ConnectClicked(Button1, this, &TForm1::Button1Click);
+    ConnectClicked(Button2, this, &TForm1::Button2Click);
+    ConnectClicked(Button3, this, &TForm1::Button3Click);
+    ConnectClicked(Button5, this, &TForm1::Button5Click);
+    ConnectClicked(Button6, this, &TForm1::Button6Click);
+    ConnectClicked(Button7, this, &TForm1::Button7Click);
+    ConnectClicked(Button8, this, &TForm1::Button8Click);
+    ConnectClicked(Button9, this, &TForm1::Button9Click);
+    ConnectClicked(sButton1, this, &TForm1::sButton1Click);
+    ConnectClicked(sButton2, this, &TForm1::sButton2Click);
+    connect(DBGrid1, &DBGrid::cellClick, this, GuardedSlot(this, &TForm1::DBGrid1CellClick));
+    connect(DBGrid1, &DBGrid::dblClick, this, GuardedSlot(this, &TForm1::DBGrid1DblClick));
     connect(DBGrid1, &DBGrid::keyPress, this,
             [this](QChar key) { guarded([&] { DBGrid1KeyPress(key); }); });
     Edit1->installEventFilter(this);
-    Label1->installEventFilter(this);
+    OnLeftClick(Label1, [this] { Label1Click(); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -167,11 +156,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             }
         });
         return consumed || key.isNull();
-    }
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        guarded([this] { Label1Click(); });
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -214,11 +198,11 @@ void TForm1::convertJetCatalogue() {
 }
 
 void TForm1::Edit1KeyPress(QChar& key) {
-    if (key == u'\r') Form1->Button2Click();
+    if (key == u'\r') Button2Click();
 }
 
 void TForm1::DBGrid1KeyPress(QChar& key) {
-    if (key == u'\r') Form1->Button1Click();
+    if (key == u'\r') Button1Click();
 }
 
 void TForm1::Button1Click() {

@@ -43,8 +43,8 @@ public:
     void Button7Click();
     void Button8Click();
 
-    // The windows that the main window's buttons show modally. Start-up
-    // creates them after this one and hands them in.
+    // The windows that the main window's buttons show modally. The window
+    // set creates them after this one and hands them in.
     struct ShownWindows {
         QWidget* about = nullptr;
         QWidget* vendors = nullptr;

@@ -1,11 +1,11 @@
 #include "Startup.h"
 
+#include "WindowSet.h"
 #include "about/TForm2.h"
 #include "core/Exception.h"
 #include "devices/TForm4.h"
 #include "devices/TForm5.h"
 #include "dialogs/Dialogs.h"
-#include "forms/ShowModal.h"
 #include "mainwindow/TForm1.h"
 #include "skin/SkinManager.h"
 #include "vendors/TForm3.h"
@@ -17,53 +17,32 @@ namespace quarrow {
 
 namespace {
 
-// A device chosen in the device list: the unknown-device window searches
-// for its code, with its lookup ticks as they are, and shows the result.
-void SearchDeviceCode(const QString& code) {
-    // The list can be opened from the main window before the unknown-device
-    // window was ever shown.
-    Form4->makeContents();
-    Form4->Edit1->setText(code);
-    Form4->Button2->click();
-    ShowOrUncover(Form4, Form5);
-}
+// The set that start-up creates; tests create and delete one per case.
+WindowSet* gWindowSet = nullptr;
 
-// "ДРАЙВЕРЫ" in the device list: the main window's own search for the
-// device's name; the windows over the main window close so that its result
-// shows.
-void SearchDrivers(const QString& name) {
-    Form5->close();
-    Form4->close();
-    Form1->Edit1->setText(name);
-    Form1->Button2->click();
+template <typename Window>
+void deleteAlone(Window*& reference) {
+    delete reference;
+    reference = nullptr;
 }
 
 }  // namespace
 
 void CreateWindowSet() {
-    Form1 = new TForm1;
-    CentreOnScreen(Form1);
-    Form1->show();
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form4 = new TForm4;
-    Form5 = new TForm5;
-    Form1->setShownWindows({Form2, Form3, Form4, Form5});
-    Form4->setDeviceListWindow(Form5);
-    Form5->setActions({SearchDeviceCode, SearchDrivers});
+    delete gWindowSet;
+    gWindowSet = new WindowSet;
+    gWindowSet->create();
 }
 
 void DestroyWindowSet() {
-    delete Form5;
-    Form5 = nullptr;
-    delete Form4;
-    Form4 = nullptr;
-    delete Form3;
-    Form3 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    delete gWindowSet;
+    gWindowSet = nullptr;
+    // Windows made on their own, outside a set, as tests make them.
+    deleteAlone(Form5);
+    deleteAlone(Form4);
+    deleteAlone(Form3);
+    deleteAlone(Form2);
+    deleteAlone(Form1);
 }
 
 int ShowErrorBoxAlone(const QString& text) {

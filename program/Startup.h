@@ -5,8 +5,8 @@
 
 namespace quarrow {
 
-// Creates the windows once, in order, with the main window shown centred on
-// the screen; the others stay hidden.
+// Creates the program's window set (see WindowSet), replacing one created
+// before.
 void CreateWindowSet();
 
 // Runs Quarrow in an existing application object: creates the windows with
@@ -15,7 +15,8 @@ void CreateWindowSet();
 // escaped the creation of the windows.
 int RunQuarrow(const std::function<void()>& createWindows = CreateWindowSet);
 
-// Deletes the window set (the end of the process, or between tests).
+// Deletes the window set (the end of the process, or between tests), and
+// any window that a reference still names.
 void DestroyWindowSet();
 
 // Shows `text` in the program's error box, in the skin Shine when it is

@@ -2,11 +2,13 @@
 
 #include "VendorPages.h"
 #include "forms/AccessibleWindow.h"
-#include "forms/EventBoundary.h"
+#include "forms/CommonLook.h"
+#include "forms/GuardedHandlers.h"
 #include "shell/Endpoints.h"
 #include "shell/OpenInShell.h"
 
-#include <QMouseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 
 using namespace quarrow;
 
@@ -33,15 +35,8 @@ void TForm3::buildContents() {
 }
 
 void TForm3::declareLook() {
-    QPalette label = Label2->palette();
-    label.setColor(QPalette::WindowText, Qt::black);
-    label.setColor(QPalette::Window, palette().color(QPalette::Base));
-    Label2->setPalette(label);
-    Label2->setAutoFillBackground(true);
-
-    sPanel2->setFrameShape(QFrame::Panel);
-    sPanel2->setFrameShadow(QFrame::Raised);
-    sPanel2->setAutoFillBackground(true);
+    ShowAsAddressLabel(Label2);
+    ShowAsRaisedPanels({sPanel2});
 }
 
 void TForm3::connectHandlers() {
@@ -60,20 +55,8 @@ void TForm3::connectHandlers() {
         {sButton23, &TForm3::sButton23Click}, {sButton24, &TForm3::sButton24Click},
         {sButton25, &TForm3::sButton25Click}, {sButton26, &TForm3::sButton26Click},
     };
-    for (const auto& [button, handler] : handlers) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler = handler] { guarded([&] { (this->*handler)(); }); });
-    }
-    Label2->installEventFilter(this);
-}
-
-bool TForm3::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label2 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        guarded([this] { Label2Click(); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    for (const auto& [button, handler] : handlers) ConnectClicked(button, this, handler);
+    OnLeftClick(Label2, [this] { Label2Click(); });
 }
 
 void TForm3::showEvent(QShowEvent* event) {

@@ -42,7 +42,6 @@ public:
     void sButton26Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void buildContents() override;

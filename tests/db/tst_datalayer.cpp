@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
+#include "db/EngineLimits.h"
 #include "db/IndexFolding.h"
 #include "db/Like.h"
 #include "db/Query.h"
@@ -71,6 +72,8 @@ private slots:
     void fieldsByNameAndPosition();
     void deletionRemovesFromResultAndFile();
     void refusedDeletionKeepsTheRow();
+    void rowsOfWideTablesAreDeletedAndChanged_data();
+    void rowsOfWideTablesAreDeletedAndChanged();
     void denyWriteConnectionsExcludeEachOther();
     void readOnlyConnectionsReadBesideDenyWrite();
     void trigramIndexIsUsedAndFollowsEveryWrite();
@@ -417,6 +420,46 @@ void DataLayerTest::refusedDeletionKeepsTheRow() {
     QVERIFY_THROWS_EXCEPTION(EOleException, catalogue.results.deleteCurrent());
     QCOMPARE(catalogue.results.rowCount(), 1);
     QCOMPARE(catalogue.searchDrivers(QStringLiteral("a")), qint64(1));
+}
+
+void DataLayerTest::rowsOfWideTablesAreDeletedAndChanged_data() {
+    QTest::addColumn<int>("columns");
+    // The engine nests a condition on every column one level deeper; the
+    // program's connections allow it 100 levels.
+    QTest::newRow("120 columns") << 120;
+    QTest::newRow("as many as a catalogue may have") << kMaxColumns;
+}
+
+void DataLayerTest::rowsOfWideTablesAreDeletedAndChanged() {
+    QFETCH(int, columns);
+    QStringList names = kDriverColumns;
+    while (names.size() < columns) names.append(QStringLiteral("extra%1").arg(names.size()));
+    const auto wideRow = [&names](const QString& name) {
+        QStringList values = row(name);
+        while (values.size() < names.size())
+            values.append(QStringLiteral("v%1").arg(values.size()));
+        return values;
+    };
+    TemporaryCurrentFolder folder;
+    WriteDriverCatalogue(folder.filePath(QStringLiteral("vek.mdb")), QStringLiteral("kavrel"),
+                         {names,
+                          {wideRow(QStringLiteral("w1")), wideRow(QStringLiteral("w2")),
+                           wideRow(QStringLiteral("w3"))}});
+    quarrow::test::SearchConnection catalogue(MainCatalogueConnectionString());
+    Query& results = catalogue.results;
+    QCOMPARE(catalogue.searchDrivers(QStringLiteral("w")), qint64(3));
+    QVERIFY(results.canModify());
+    QCOMPARE(results.fieldNames().size(), columns);
+
+    results.setCurrentRow(1);
+    results.deleteCurrent();
+    const int last = columns - 1;
+    results.updateRow(1, {{last, QStringLiteral("changed")}});
+    QCOMPARE(results.value(1, last), QStringLiteral("changed"));
+    QCOMPARE(catalogue.searchDrivers(QStringLiteral("w")), qint64(2));
+    QCOMPARE(results.value(0, 0), QStringLiteral("w1"));
+    QCOMPARE(results.value(1, 0), QStringLiteral("w3"));
+    QCOMPARE(results.value(1, last), QStringLiteral("changed"));
 }
 
 void DataLayerTest::denyWriteConnectionsExcludeEachOther() {

@@ -91,6 +91,7 @@ private slots:
     void catalogueHeldByTheUnknownDeviceWindow();
     void noDevices();
     void longNamesAreCutShort();
+    void addressOpensTheHomePageOnALeftClick();
 
 private:
     // Shows the device list as "ДУ" does where the desktop runs no scripts,
@@ -148,6 +149,8 @@ void DeviceListWindowTest::createdHiddenAndReadAtEveryShowing() {
     QCOMPARE(readings_, 0);
     QVERIFY(!Form5->ADOConnection1->isOpen());
     QCOMPARE(Form5->Grid1Model->rowCount(), 0);
+    // Nor does it make its controls, which would only delay the main window.
+    QCOMPARE(Form5->findChild<QTableView*>(QStringLiteral("Grid1")), nullptr);
 
     showDeviceList([] { Form5->close(); });
     QCOMPARE(readings_, 1);
@@ -486,6 +489,15 @@ void DeviceListWindowTest::longNamesAreCutShort() {
     QStringList rows = shownRows(Form5->Grid1Model);
     rows.removeAt(GraphicsCard);
     QCOMPARE(rows, others);
+}
+
+void DeviceListWindowTest::addressOpensTheHomePageOnALeftClick() {
+    showDeviceList([] {
+        QTest::mouseClick(Form5->Label1, Qt::RightButton);
+        QTest::mouseClick(Form5->Label1, Qt::LeftButton);
+        Form5->close();
+    });
+    QCOMPARE(launcher_->targets, QStringList{HomePageUrl()});
 }
 
 QUARROW_TEST_MAIN(DeviceListWindowTest)

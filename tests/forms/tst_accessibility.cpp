@@ -164,7 +164,7 @@ void AccessibilityTest::init() {
     // The cases look at controls of windows before showing them, which would make them.
     for (DeferredWindow* window :
          {static_cast<DeferredWindow*>(Form2), static_cast<DeferredWindow*>(Form3),
-          static_cast<DeferredWindow*>(Form4)}) {
+          static_cast<DeferredWindow*>(Form4), static_cast<DeferredWindow*>(Form5)}) {
         window->makeContents();
     }
     Form5->setDeviceReader([] { return SampleComputerScan(); });

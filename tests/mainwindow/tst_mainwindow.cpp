@@ -57,6 +57,7 @@ private slots:
     void searchThatFindsNothing();
     void secondSearchReplacesTheResult();
     void enterInGridDownloadsTheCurrentRow();
+    void enterActsInTheWindowItWasPressedIn();
     void otherCharactersDoNothingInTheGrid();
     void deletionAsksAndRemovesFromFile_data();
     void deletionAsksAndRemovesFromFile();
@@ -254,6 +255,24 @@ void MainWindowTest::enterInGridDownloadsTheCurrentRow() {
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Down);
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Return);
     QCOMPARE(launcher.targets, QStringList{QStringLiteral("http://two.example/a 2.zip")});
+}
+
+void MainWindowTest::enterActsInTheWindowItWasPressedIn() {
+    makeCatalogue({driver(QStringLiteral("a1"), QStringLiteral("one.example/a1.zip")),
+                   driver(QStringLiteral("b1"), QStringLiteral("two.example/b1.zip"))});
+    createWindow();
+    SearchInMainWindow(QStringLiteral("a"));
+    // A second main window, which the program-wide reference does not name.
+    TForm1 other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    RecordingLauncher launcher;
+    QTest::keyClicks(other.Edit1, QStringLiteral("b"));
+    QTest::keyClick(other.Edit1, Qt::Key_Return);
+    QCOMPARE(other.sLabel3->text(), QStringLiteral("1"));
+    QTest::keyClick(other.DBGrid1, Qt::Key_Return);
+    QCOMPARE(launcher.targets, QStringList{QStringLiteral("http://two.example/b1.zip")});
+    QCOMPARE(Form1->DBEdit2->text(), QStringLiteral("a1"));
 }
 
 void MainWindowTest::otherCharactersDoNothingInTheGrid() {

@@ -245,18 +245,18 @@ void JetWindowsTest::deletedRowStaysDeletedAfterARestart() {
 void JetWindowsTest::jetFilePutInPlaceOfTheOpenCatalogueIsConverted() {
     copyIn(QStringLiteral("vek-jet4.mdb"));
     createWindows();
-    search(QStringLiteral("7300 GT"));
+    SearchInMainWindow(QStringLiteral("7300 GT"));
     const QString found = Form1->sLabel3->text();
     QVERIFY(found.toInt() > 1);
 
     copyIn(QStringLiteral("vek-jet4.mdb"));
     Dialogs dialogs;
-    search(QStringLiteral("7300 GT"));
+    SearchInMainWindow(QStringLiteral("7300 GT"));
     QCOMPARE(dialogs.texts, QStringList());
     QCOMPARE(Form1->sEdit1->text(),
              notice(QStringLiteral("vek.mdb"), QStringLiteral("vek.mdb.jet.1")));
     QCOMPARE(Form1->sLabel3->text(), found);
-    QVERIFY(FolderContents(folder_->path())
+    QVERIFY(FolderContents(windows_->path())
                 .value(QStringLiteral("vek.mdb"))
                 .startsWith("SQLite format 3"));
 }
