@@ -44,18 +44,6 @@ enum SampleRow {
     UsbReceiver = 7,
 };
 
-QStringList shownRows(const QAbstractItemModel* model) {
-    QStringList rows;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column) {
-            cells.append(model->index(row, column).data().toString());
-        }
-        rows.append(cells.join(u'|'));
-    }
-    return rows;
-}
-
 QStringList codesShown(const QAbstractItemModel* model) {
     QStringList codes;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -168,7 +156,7 @@ void DeviceListWindowTest::createdHiddenAndReadAtEveryShowing() {
     QStringList expected = SampleComputerRows();
     expected.insert(UsbReceiver, QStringLiteral("PCI\\VEN_10DE&DEV_0393|NVIDIA Corporation G73 "
                                                 "[GeForce 7300 GT]|nvidia"));
-    QCOMPARE(shownRows(Form5->Grid1Model), expected);
+    QCOMPARE(ShownRows(Form5->Grid1Model), expected);
 }
 
 // Captions, sections and the keyboard's order are in the declared layout;
@@ -194,7 +182,7 @@ void DeviceListWindowTest::listsDevicesWithoutDriverFirstAndMarked() {
     QAbstractItemModelTester tester(Form5->Grid1Model,
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     showDeviceList([] { Form5->close(); });
-    QCOMPARE(shownRows(Form5->Grid1Model), SampleComputerRows());
+    QCOMPARE(ShownRows(Form5->Grid1Model), SampleComputerRows());
     QCOMPARE(Form5->sLabel3->text(), QStringLiteral("8, без драйвера: 3, не прочитано: 1"));
     QCOMPARE(Form5->sLabel3->width(), Form5->sLabel3->sizeHint().width());
 
@@ -416,7 +404,7 @@ void DeviceListWindowTest::missingCatalogueStillListsTheDevices() {
         withoutNames.append(row.section(u'|', 0, 0) + QStringLiteral("||") +
                             row.section(u'|', 2, 2));
     }
-    QCOMPARE(shownRows(Form5->Grid1Model), withoutNames);
+    QCOMPARE(ShownRows(Form5->Grid1Model), withoutNames);
     QVERIFY(!buttonEnabled);
     QCOMPARE(Form5->sLabel3->text(), QStringLiteral("8, без драйвера: 3, не прочитано: 1"));
 }
@@ -431,7 +419,7 @@ void DeviceListWindowTest::catalogueHeldByTheUnknownDeviceWindow() {
     ShownDialogs dialogs(true);
     showDeviceList([] { Form5->close(); });
     QVERIFY(dialogs.dialogs.isEmpty());
-    QCOMPARE(shownRows(Form5->Grid1Model), SampleComputerRows());
+    QCOMPARE(ShownRows(Form5->Grid1Model), SampleComputerRows());
 }
 
 void DeviceListWindowTest::noDevices() {
@@ -486,7 +474,7 @@ void DeviceListWindowTest::longNamesAreCutShort() {
     QCOMPARE(tip, shown);
     QStringList others = SampleComputerRows();
     others.removeAt(GraphicsCard);
-    QStringList rows = shownRows(Form5->Grid1Model);
+    QStringList rows = ShownRows(Form5->Grid1Model);
     rows.removeAt(GraphicsCard);
     QCOMPARE(rows, others);
 }

@@ -587,16 +587,7 @@ QStringList JournalsTest::showDeviceList() {
     Form5->setDeviceReader([] { return SampleComputerScan(); });
     WhenShownModally(Form5, [] { Form5->close(); });
     ShowModal(Form5);
-    QStringList rows;
-    const QAbstractItemModel* model = Form5->Grid1Model;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column) {
-            cells.append(model->index(row, column).data().toString());
-        }
-        rows.append(cells.join(u'|'));
-    }
-    return rows;
+    return ShownRows(Form5->Grid1Model);
 }
 
 // The device list reads dev.mdb through a connection that only reads.

@@ -117,4 +117,16 @@ bool ShownDialogs::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+QStringList ShownRows(const QAbstractItemModel* model) {
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            cells.append(model->index(row, column).data().toString());
+        }
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
+}
+
 }  // namespace quarrow::test

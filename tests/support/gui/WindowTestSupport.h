@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "program/QuarrowApplication.h"
 
+#include <QAbstractItemModel>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ void WhenNextDialogAppears(std::function<void(QWidget* dialog)> action);
 
 // Describes a dialog widget (message dialog or message box).
 SeenDialog Describe(QWidget* dialog);
+
+// Each row of `model` as its shown cells joined by "|".
+QStringList ShownRows(const QAbstractItemModel* model);
 
 // Records every dialog that is shown while it lives, in order. With
 // `closeEach`, each one is rejected as soon as it shows, so that a dialog
