@@ -79,13 +79,4 @@ WriteLock::~WriteLock() {
     sqlite3_close(db_);
 }
 
-QStringList ShownRows(const QAbstractItemModel* model) {
-    QStringList rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        rows.append(model->index(r, 0).data().toString() + u'|' +
-                    model->index(r, 1).data().toString());
-    }
-    return rows;
-}
-
 }  // namespace quarrow::test

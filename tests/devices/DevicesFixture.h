@@ -36,7 +36,4 @@ private:
     bool held_ = false;
 };
 
-// The rows a grid shows, "ID|УСТРОЙСТВО".
-QStringList ShownRows(const QAbstractItemModel* model);
-
 }  // namespace quarrow::test
