@@ -8,11 +8,13 @@
 # installs MSI without administrator rights; checks that the Start-menu entry
 # names the installed program and the user's data folder as its working
 # folder; starts it through that entry, searches for 7300 GT and deletes the
-# first row found (Ctrl+Delete, OK); installs MSI again (a repair) and then
-# UPGRADE_MSI, a higher version, and checks after each that the row is still
-# deleted; uninstalls and checks that the program and the entry are gone and
-# the user's catalogues are not. The catalogue is read with the portable
-# folder's quarrow-catalogue.exe. Screenshots and logs go to WORK_FOLDER.
+# first row found (Ctrl+Delete, OK); installs MSI again, repairs it (/fa:
+# every file again) and installs UPGRADE_MSI, a higher version, checking
+# after each that the row is still deleted, and that a repair puts back a
+# sample the user removed; uninstalls and checks that the program and the
+# entry are gone and the user's catalogues are not. The catalogue is read
+# with the portable folder's quarrow-catalogue.exe. Screenshots and logs go
+# to WORK_FOLDER.
 set -euo pipefail
 msi=$1 upgrade=$2 portable=$3 work=$4
 
@@ -155,6 +157,13 @@ check "Ctrl+Delete deleted one row in the user's catalogue" test "$after" -eq $(
 echo "Installing $(basename "$msi") again (a repair)"
 check "the MSI installs again" msiexec /i "$(windows_path "$msi")"
 check "the deleted row stays deleted" test "$(rows)" -eq "$after"
+
+echo "Repairing with msiexec /fa, which reinstalls every file"
+check "the repair runs" msiexec /fa "$(windows_path "$msi")"
+check "the deleted row stays deleted" test "$(rows)" -eq "$after"
+rm "$data_folder/dz.cmd"
+check "a repair puts a sample the user removed back" msiexec /fa "$(windows_path "$msi")"
+check "  as the installed one" cmp -s "$data_folder/dz.cmd" "$portable/dz.cmd"
 
 echo "Upgrading with $(basename "$upgrade")"
 check "the higher version installs" msiexec /i "$(windows_path "$upgrade")"
