@@ -112,6 +112,9 @@ names_path() {
 }
 check "the entry starts the installed program" names_path "$local_app_data_windows\\Programs\\Quarrow\\quarrow.exe"
 check "the entry's working folder is the user's data folder" names_path "$local_app_data_windows\\Quarrow"
+# Windows Installer keeps the shortcut's icon in its own folder for the
+# product; the entry names that copy of the program's icon.
+check "the entry shows the program's icon" grep -q '\\quarrow\.ico$' <<<"$entry_text"
 key=$(uninstall_entry)
 check "Apps & features lists Quarrow" test -n "$key"
 if [ -n "$key" ]; then
