@@ -8,8 +8,8 @@
 # installs MSI without administrator rights; checks that the Start-menu entry
 # names the installed program and the user's data folder as its working
 # folder; starts it through that entry, searches for 7300 GT and deletes the
-# first row found (Ctrl+Delete, OK); installs MSI again, repairs it (/fa:
-# every file again) and installs UPGRADE_MSI, a higher version, checking
+# first row found (Ctrl+Delete, OK); installs MSI again, repairs it (every
+# file again) and installs UPGRADE_MSI, a higher version, checking
 # after each that the row is still deleted, and that a repair puts back a
 # sample the user removed; uninstalls and checks that the program and the
 # entry are gone and the user's catalogues are not. The catalogue is read
@@ -161,11 +161,17 @@ echo "Installing $(basename "$msi") again (a repair)"
 check "the MSI installs again" msiexec /i "$(windows_path "$msi")"
 check "the deleted row stays deleted" test "$(rows)" -eq "$after"
 
-echo "Repairing with msiexec /fa, which reinstalls every file"
-check "the repair runs" msiexec /fa "$(windows_path "$msi")"
+# A repair that reinstalls every file, as msiexec /fa PACKAGE does on
+# Windows; Wine's msiexec takes /f with a product code only, so the repair
+# is asked for by the installer's own properties.
+repair() {
+  msiexec /i "$(windows_path "$msi")" REINSTALL=ALL REINSTALLMODE=amus
+}
+echo "Repairing, every file reinstalled"
+check "the repair runs" repair
 check "the deleted row stays deleted" test "$(rows)" -eq "$after"
 rm "$data_folder/dz.cmd"
-check "a repair puts a sample the user removed back" msiexec /fa "$(windows_path "$msi")"
+check "a repair puts a sample the user removed back" repair
 check "  as the installed one" cmp -s "$data_folder/dz.cmd" "$portable/dz.cmd"
 
 echo "Upgrading with $(basename "$upgrade")"
