@@ -19,10 +19,6 @@
 #endif
 #include <mdbtools.h>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#endif
-
 namespace quarrow {
 
 struct JetReader::Library {
@@ -51,21 +47,10 @@ constexpr quint32 kLongValueLength = 0x3fffffff;
 
 QByteArray libraryPath(const QString& path) {
 #if defined(Q_OS_WIN)
-    // libmdb opens files with the C library's narrow calls, which take the
-    // ANSI code page; a path beyond it goes by its short form, where the
-    // volume keeps one.
-    const QString native = QDir::toNativeSeparators(path);
-    const bool ascii =
-        std::all_of(native.cbegin(), native.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii) {
-        std::vector<wchar_t> shortPath(32768);
-        const DWORD length = GetShortPathNameW(reinterpret_cast<const wchar_t*>(native.utf16()),
-                                               shortPath.data(), DWORD(shortPath.size()));
-        if (length > 0 && length < shortPath.size()) {
-            return QString::fromWCharArray(shortPath.data(), int(length)).toLocal8Bit();
-        }
-    }
-    return native.toLocal8Bit();
+    // The Windows build's libmdb takes UTF-8 file names and opens them
+    // through the wide-character calls (packaging/windows/libmdb/mingw.patch),
+    // so any name the file system holds will do.
+    return QDir::toNativeSeparators(path).toUtf8();
 #else
     return QFile::encodeName(path);
 #endif

@@ -8,6 +8,9 @@
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
+// windows.h makes ReplaceFile a macro for its own ReplaceFileW, which would
+// rename ours here but not where it is called.
+#undef ReplaceFile
 #else
 #include <sys/resource.h>
 #include <unistd.h>

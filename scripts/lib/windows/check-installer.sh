@@ -8,11 +8,13 @@
 # installs MSI without administrator rights; checks that the Start-menu entry
 # names the installed program and the user's data folder as its working
 # folder; starts it through that entry, searches for 7300 GT and deletes the
-# first row found (Ctrl+Delete, OK); installs MSI again (a repair) and then
-# UPGRADE_MSI, a higher version, and checks after each that the row is still
-# deleted; uninstalls and checks that the program and the entry are gone and
-# the user's catalogues are not. The catalogue is read with the portable
-# folder's quarrow-catalogue.exe. Screenshots and logs go to WORK_FOLDER.
+# first row found (Ctrl+Delete, OK); installs MSI again, repairs it (every
+# file again) and installs UPGRADE_MSI, a higher version, checking
+# after each that the row is still deleted, and that a repair puts back a
+# sample the user removed; uninstalls and checks that the program and the
+# entry are gone and the user's catalogues are not. The catalogue is read
+# with the portable folder's quarrow-catalogue.exe. Screenshots and logs go
+# to WORK_FOLDER.
 set -euo pipefail
 msi=$1 upgrade=$2 portable=$3 work=$4
 
@@ -110,6 +112,9 @@ names_path() {
 }
 check "the entry starts the installed program" names_path "$local_app_data_windows\\Programs\\Quarrow\\quarrow.exe"
 check "the entry's working folder is the user's data folder" names_path "$local_app_data_windows\\Quarrow"
+# Windows Installer keeps the shortcut's icon in its own folder for the
+# product; the entry names that copy of the program's icon.
+check "the entry shows the program's icon" grep -q '\\quarrow\.ico$' <<<"$entry_text"
 key=$(uninstall_entry)
 check "Apps & features lists Quarrow" test -n "$key"
 if [ -n "$key" ]; then
@@ -155,6 +160,19 @@ check "Ctrl+Delete deleted one row in the user's catalogue" test "$after" -eq $(
 echo "Installing $(basename "$msi") again (a repair)"
 check "the MSI installs again" msiexec /i "$(windows_path "$msi")"
 check "the deleted row stays deleted" test "$(rows)" -eq "$after"
+
+# A repair that reinstalls every file, as msiexec /fa PACKAGE does on
+# Windows; Wine's msiexec takes /f with a product code only, so the repair
+# is asked for by the installer's own properties.
+repair() {
+  msiexec /i "$(windows_path "$msi")" REINSTALL=ALL REINSTALLMODE=amus
+}
+echo "Repairing, every file reinstalled"
+check "the repair runs" repair
+check "the deleted row stays deleted" test "$(rows)" -eq "$after"
+rm "$data_folder/dz.cmd"
+check "a repair puts a sample the user removed back" repair
+check "  as the installed one" cmp -s "$data_folder/dz.cmd" "$portable/dz.cmd"
 
 echo "Upgrading with $(basename "$upgrade")"
 check "the higher version installs" msiexec /i "$(windows_path "$upgrade")"

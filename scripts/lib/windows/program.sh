@@ -83,21 +83,31 @@ copy_needed_dlls() {
 
 # Each program must carry what Explorer shows and Windows reads before it
 # starts: its icon (resource type 14, a group of icons), its version
-# information (16) and its manifest (24).
+# information (16) and one manifest (24), ours: the one that declares the
+# Windows versions and the DPI awareness Qt asks for.
 check_resources() {
-  local program listing type
+  local program listing type manifest info
   for program in "$@"; do
     listing=$(wrestool -l "$program")
     for type in 14 16 24; do
       grep -q -- "--type=$type " <<<"$listing" ||
         die "$(basename "$program") has no resource of type $type; its resources: $listing"
     done
-    echo "$(basename "$program"): icon, manifest, $(wrestool -x --raw --type=16 "$program" |
-      strings -el -n 3 | awk '
-        previous ~ /^(FileDescription|FileVersion|ProductName|ProductVersion|LegalCopyright)$/ {
-          printf "%s%s %s", separator, previous, $0; separator = ", "
-        }
-        { previous = $0 }')"
+    [ "$(grep -c -- "--type=24 " <<<"$listing")" -eq 1 ] ||
+      die "$(basename "$program") has more than one manifest: $listing"
+    manifest=$(wrestool -x --raw --type=24 "$program" | tr -d '\r\n')
+    grep -q '<supportedOS Id=' <<<"$manifest" && grep -q '>PerMonitorV2</dpiAwareness>' <<<"$manifest" ||
+      die "$(basename "$program")'s manifest is not packaging/windows/quarrow.manifest: $manifest"
+    info=$(wrestool -x --raw --type=16 "$program" | strings -el -n 3 | awk '
+      previous ~ /^(FileDescription|FileVersion|ProductName|ProductVersion|LegalCopyright)$/ {
+        printf "%s%s %s", separator, previous, $0; separator = ", "
+      }
+      { previous = $0 }')
+    case ", $info," in
+      *", FileVersion $version,"*", ProductVersion $version,"*) ;;
+      *) die "$(basename "$program")'s version information is not of version $version: $info" ;;
+    esac
+    echo "$(basename "$program"): icon, manifest (supported Windows, PerMonitorV2), $info"
   done
 }
 

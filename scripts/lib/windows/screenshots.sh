@@ -8,9 +8,11 @@ take_screenshots() {
   rm -rf "$folder"
   mkdir -p "$folder"
   (cd "$folder" && unzip -q "$out/$portable_name.zip")
-  # Makes the Windows folder, with its font stand-ins, if it is not there.
-  "$repo/scripts/lib/wine-run.sh" "$cache" cmd /c exit
-  WINEPREFIX=$cache/wine xvfb-run -a -s "-screen 0 1280x960x24 -dpi 96" \
+  # A Windows folder of their own, with its font stand-ins: the session ends
+  # by stopping every Windows program of its folder.
+  local prefix=$folder/wine
+  WINEPREFIX=$prefix "$repo/scripts/lib/wine-run.sh" "$cache" cmd /c exit
+  WINEPREFIX=$prefix xvfb-run -a -s "-screen 0 1280x960x24 -dpi 96" \
     "$repo/scripts/lib/windows/screenshot-session.sh" "$folder/$portable_name" "$folder"
   # Cut to the windows: the desktop's colour all round goes.
   convert "$folder/main.png" -fuzz 1% -trim +repage "$shots/windows-main.png"

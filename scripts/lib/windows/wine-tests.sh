@@ -33,25 +33,21 @@ test_suites() {
   return $status
 }
 
-# The Jet fixtures lie beside the source tree (shared/fixtures/jet), or where
-# QUARROW_JET_FIXTURES says.
-jet_fixtures=$(realpath -m "${QUARROW_JET_FIXTURES:-$repo/../shared/fixtures/jet}")
+# The Jet fixtures of the source tree, or those QUARROW_JET_FIXTURES names.
+jet_fixtures=$(realpath -m "${QUARROW_JET_FIXTURES:-$repo/tests/fixtures/jet}")
+
+# The fixtures whose .tsv holds their table, each with that table's name.
+jet_tables=(vek-jet4:table_1 dev-jet4:device)
 
 # The Windows libmdb reads each fixture's table as its .tsv holds it: text
 # converted by our iconv, Cyrillic, the character beyond the basic plane and
 # CJK included (packaging/windows/libmdb/print-table.c prints absent values
 # as empty ones, so the .tsv's \N are compared as such).
 check_libmdb() {
-  if [ ! -f "$jet_fixtures/vek-jet4.tsv" ]; then
-    echo "No Jet fixtures in $jet_fixtures (QUARROW_JET_FIXTURES names them); libmdb not checked."
-    return 0
-  fi
-  local work=$out/libmdb-check status=0 fixture table
-  rm -rf "$work"
-  mkdir -p "$work"
+  local work=$1 status=0 fixture table
   $cc -O2 -Wall -Wextra -Werror -I"$cache/libmdb/include" \
     "$repo/packaging/windows/libmdb/print-table.c" -L"$cache/libmdb/lib" -lmdb -o "$work/print-table.exe"
-  for fixture in vek-jet4:table_1 dev-jet4:device; do
+  for fixture in "${jet_tables[@]}"; do
     table=${fixture#*:}
     fixture=${fixture%:*}
     awk -F'\t' 'BEGIN { OFS = "\t" } { for (i = 1; i <= NF; i++) if ($i == "\\N") $i = ""; print }' \
@@ -67,6 +63,56 @@ check_libmdb() {
       status=1
     fi
   done
+  return $status
+}
+
+# The shipped quarrow-catalogue.exe converts each fixture kept in a folder
+# whose name holds Cyrillic letters, which an English Windows' ANSI code page
+# lacks, and the converted catalogue exports the rows of the fixture's .tsv
+# (export writes values unescaped, absent ones empty).
+check_conversion_in_cyrillic_folder() {
+  local work=$1 status=0 fixture table
+  local folder="$work/Каталоги Jet"
+  mkdir -p "$folder"
+  for fixture in "${jet_tables[@]}"; do
+    table=${fixture#*:}
+    fixture=${fixture%:*}
+    cp "$jet_fixtures/$fixture.mdb" "$folder/"
+    awk -F'\t' 'BEGIN { OFS = "\t" }
+      { for (i = 1; i <= NF; i++) { if ($i == "\\N") $i = ""; else gsub(/\\\\/, "\\", $i) } print }' \
+      "$jet_fixtures/$fixture.tsv" >"$work/$fixture.exported.expected"
+    if ! "$repo/scripts/lib/wine-run.sh" "$cache" "$portable/quarrow-catalogue.exe" convert \
+         --password kavrel "$(windows_path "$folder/$fixture.mdb")" \
+         "$(windows_path "$folder/$fixture-converted.mdb")" >/dev/null 2>"$work/$fixture.convert.err"; then
+      echo "  $fixture.mdb in \"$(basename "$folder")\": quarrow-catalogue.exe convert failed:"
+      sed 's/^/    /' "$work/$fixture.convert.err"
+      status=1
+      continue
+    fi
+    "$repo/scripts/lib/wine-run.sh" "$cache" "$portable/quarrow-catalogue.exe" export \
+      "$(windows_path "$folder/$fixture-converted.mdb")" --password kavrel \
+      >"$work/$fixture.exported" 2>"$work/$fixture.export.err" || { cat "$work/$fixture.export.err" >&2; status=1; }
+    if cmp -s "$work/$fixture.exported.expected" "$work/$fixture.exported"; then
+      echo "  $fixture.mdb in \"$(basename "$folder")\": converted, $table as its .tsv holds it"
+    else
+      echo "  $fixture.mdb in \"$(basename "$folder")\": the converted $table differs from the .tsv:"
+      diff "$work/$fixture.exported.expected" "$work/$fixture.exported" | head -n 10
+      status=1
+    fi
+  done
+  return $status
+}
+
+check_jet() {
+  if [ ! -f "$jet_fixtures/vek-jet4.tsv" ]; then
+    echo "No Jet fixtures in $jet_fixtures (QUARROW_JET_FIXTURES names them); Jet not checked."
+    return 0
+  fi
+  local work=$out/jet-check status=0
+  rm -rf "$work"
+  mkdir -p "$work"
+  check_libmdb "$work" || status=1
+  check_conversion_in_cyrillic_folder "$work" || status=1
   return $status
 }
 
@@ -98,8 +144,8 @@ quarrow_tests() {
   step_begin "Quarrow $version: tests under Wine"
   test_suites || status=1
   step_end
-  step_begin "libmdb under Wine: the Jet fixtures"
-  check_libmdb || status=1
+  step_begin "Jet fixtures under Wine: libmdb, conversion in a Cyrillic folder"
+  check_jet || status=1
   step_end
   step_begin "Quarrow $version: the MSI under Wine"
   check_installer || status=1
