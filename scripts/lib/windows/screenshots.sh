@@ -12,7 +12,11 @@ take_screenshots() {
   # by stopping every Windows program of its folder.
   local prefix=$folder/wine
   WINEPREFIX=$prefix "$repo/scripts/lib/wine-run.sh" "$cache" cmd /c exit
-  WINEPREFIX=$prefix xvfb-run -a -s "-screen 0 1280x960x24 -dpi 96" \
+  # Qt's own FreeType engine draws the text: through Wine's GDI the thin
+  # glyphs ("I", "!") of the Liberation faces vanish at the windows' small
+  # sizes, which Windows' own faces never do.
+  WINEQT_QPA_PLATFORM="windows:fontengine=freetype" \
+    WINEPREFIX=$prefix xvfb-run -a -s "-screen 0 1280x960x24 -dpi 96" \
     "$repo/scripts/lib/windows/screenshot-session.sh" "$folder/$portable_name" "$folder"
   # Cut to the windows: the desktop's colour all round goes.
   convert "$folder/main.png" -fuzz 1% -trim +repage "$shots/windows-main.png"
