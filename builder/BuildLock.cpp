@@ -54,39 +54,16 @@ void sayWaiting(const QString& target, const QString& lock, const QString& holde
 
 #if defined(Q_OS_WIN)
 
-// How long opening the lock file waits for a build that ended to remove it.
-constexpr int kRemovalWaitMs = 2000;
-
-const wchar_t* wide(const QString& path) {
-    return reinterpret_cast<const wchar_t*>(shown(path).utf16());
-}
-
 HANDLE openLockFile(const QString& path) {
-    const QDeadlineTimer removal(kRemovalWaitMs);
-    for (;;) {
-        // Not shared for deleting, so that the file cannot vanish under a
-        // build that holds it.
-        const HANDLE file = CreateFileW(wide(path), GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (file != INVALID_HANDLE_VALUE) return file;
-        const DWORD error = GetLastError();
-        // A build that ended is removing the file (see removeUnlessOpen).
-        const bool beingRemoved = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
-        if (!beingRemoved || removal.hasExpired()) {
-            cannotOpen(path, qt_error_string(int(error)).trimmed());
-        }
-        QThread::msleep(kRetryMs);
+    // Not shared for deleting, so that the file cannot vanish under a build
+    // that holds it.
+    const HANDLE file = CreateFileW(
+        reinterpret_cast<const wchar_t*>(shown(path).utf16()), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        cannotOpen(path, qt_error_string(int(GetLastError())).trimmed());
     }
-}
-
-// Removes the lock file unless another build has it open, waiting for the
-// lock: opened by nobody else, it is deleted as it is closed, and nobody can
-// open it meanwhile. A build that has it open removes it when it ends.
-void removeUnlessOpen(const QString& path) {
-    const HANDLE alone = CreateFileW(wide(path), DELETE, 0, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (alone != INVALID_HANDLE_VALUE) CloseHandle(alone);
+    return file;
 }
 
 bool tryLock(HANDLE file, const QString& path) {
@@ -234,7 +211,6 @@ BuildLock::~BuildLock() {
     OVERLAPPED whole{};
     UnlockFileEx(file, 0, 1, 0, &whole);
     CloseHandle(file);
-    removeUnlessOpen(path_);
 }
 
 #else

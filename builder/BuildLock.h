@@ -19,8 +19,7 @@ constexpr std::chrono::seconds kDefaultBuildLockWait{15 * 60};
 // anyone who may read it could lock. On Linux and other Unix systems it is
 // a POSIX record lock, which the system gives up however the process ends
 // and whose holder the system names; the file is removed when the build
-// ends. On Windows it is a byte-range lock on the same file, removed when
-// the build ends unless another build waits on it.
+// ends. On Windows it is a byte-range lock on the same file, which stays.
 class BuildLock {
 public:
     // Takes the lock for the output at `target`, waiting at most `wait` for
