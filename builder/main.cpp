@@ -20,7 +20,10 @@ int main(int argc, char* argv[]) {
     QFile in;
     QFile out;
     QFile err;
-    if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly) ||
+    // Standard input is read through its descriptor: through the C stream,
+    // Windows reports a read at the end of a pipe as an error.
+    constexpr int kStandardInput = 0;
+    if (!in.open(kStandardInput, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly) ||
         !err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         std::fputs("quarrow-catalogue: cannot open the standard streams\n", stderr);
         return 1;

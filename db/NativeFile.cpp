@@ -34,9 +34,11 @@ OVERLAPPED at(std::int64_t offset) {
 // replacement.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// 100-nanosecond ticks since 1601, as the system counts time.
+// The system counts 100-nanosecond ticks since 1601, too many to count in
+// nanoseconds; nanoseconds since 1970 last until 2262.
 std::int64_t nanoseconds(const FILETIME& time) {
-    return std::int64_t(std::uint64_t(time.dwHighDateTime) << 32 | time.dwLowDateTime) * 100;
+    const auto ticks = std::int64_t(std::uint64_t(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+    return (ticks - kUnixEpochTicks) * 100;
 }
 
 }  // namespace

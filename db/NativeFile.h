@@ -48,8 +48,13 @@ struct FileStatus {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;  // the file's number on its device
     std::int64_t size = -1;
-    std::int64_t modifiedNs = 0;
+    std::int64_t modifiedNs = 0;  // since 1970-01-01 UTC
 };
+
+#if defined(Q_OS_WIN)
+// 1970-01-01 UTC in the 100-nanosecond ticks since 1601 of Windows' file times.
+constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
+#endif
 
 FileStatus StatusOf(const QString& path);
 // The same for the entry at `path` itself: a symbolic link is not followed,

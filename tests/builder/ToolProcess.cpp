@@ -43,4 +43,13 @@ QStringList FilesStartingWith(const QString& folder, const QString& prefix) {
     return QDir(folder).entryList({prefix + u'*'}, QDir::Files);
 }
 
+QStringList LeftAfterBuilds(const QString& folder) {
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+#if defined(Q_OS_WIN)
+    left.removeIf([](const QString& name) { return name.endsWith(u".quarrow-build-lock"); });
+#endif
+    return left;
+}
+
 }  // namespace quarrow::test

@@ -25,4 +25,8 @@ QByteArray DriverHeaderLine();
 // temporary file beside it).
 QStringList FilesStartingWith(const QString& folder, const QString& prefix);
 
+// Everything in `folder`, hidden entries too, but the build lock files that
+// stay on Windows once the build has ended (Linux removes them).
+QStringList LeftAfterBuilds(const QString& folder);
+
 }  // namespace quarrow::test

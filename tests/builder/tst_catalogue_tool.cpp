@@ -745,15 +745,8 @@ void TestCatalogueTool::anOutputThatIsNotACatalogueIsKept() {
         QCOMPARE(run.err, QStringLiteral("quarrow-catalogue: out.mdb: ") + message + u'\n');
         QCOMPARE(stateOf(output), before);
     }
-    // Nothing else is left beside it: no temporary file, and no lock but on
-    // Windows, where the lock file stays.
-    QStringList left =
-        QDir(folder.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-#if defined(Q_OS_WIN)
-    left.removeOne(QStringLiteral(".out.mdb.quarrow-build-lock"));
-#endif
-    QCOMPARE(left, QStringList{QStringLiteral("out.mdb")});
+    // Nothing else is left beside it: no temporary file, no lock.
+    QCOMPARE(LeftAfterBuilds(folder.path()), QStringList{QStringLiteral("out.mdb")});
 }
 
 void TestCatalogueTool::aSymbolicLinkKeepsLeadingToTheNewCatalogue() {

@@ -99,7 +99,7 @@ void JetToolTest::conversionKeepsEveryValue() {
     QVERIFY(CatalogueTakesPassword(out, QStringLiteral("kavrel")));
     QVERIFY(!CatalogueTakesPassword(out, QStringLiteral("secret")));
     // The Jet file is only read; nothing else is left beside it.
-    QCOMPARE(FolderContents(dir_->path()).keys(),
+    QCOMPARE(LeftAfterBuilds(dir_->path()),
              (QStringList{QStringLiteral("in.mdb"), QStringLiteral("out.mdb")}));
     QVERIFY(FolderContents(dir_->path()).value(QStringLiteral("in.mdb")) ==
             JetFixtureBytes(fixture + QStringLiteral(".mdb")));

@@ -46,6 +46,16 @@ ProgramRun runQuarrow(const QStringList& arguments, const QStringList& environme
     return run;
 }
 
+// Settings under which runQuarrow finds no display. Windows always has its
+// desktop; what can be missing there is the platform plugin.
+QStringList noDisplay() {
+#if defined(Q_OS_WIN)
+    return {QStringLiteral("QT_QPA_PLATFORM=xcb")};
+#else
+    return {};
+#endif
+}
+
 }  // namespace
 
 class CommandLineTest : public QObject {
@@ -118,13 +128,10 @@ void CommandLineTest::withoutDisplayOneLineAndExitOne_data() {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QString>("why");
 #if defined(Q_OS_WIN)
-    // Windows always has its desktop; what can be missing is the platform
-    // plugin.
     QTest::newRow("platform plugin not there")
-        << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")}
-        << "Could not find the Qt platform plugin \"xcb\" in \"\"";
+        << noDisplay() << "Could not find the Qt platform plugin \"xcb\" in \"\"";
 #else
-    QTest::newRow("nothing set") << QStringList() << "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    QTest::newRow("nothing set") << noDisplay() << "neither DISPLAY nor WAYLAND_DISPLAY is set";
     // A display that is named but not there.
     QTest::newRow("X display not there")
         << QStringList{QStringLiteral("DISPLAY=:87"), QStringLiteral("QT_QPA_PLATFORM=xcb")}
@@ -171,7 +178,7 @@ void CommandLineTest::showErrorShowsOnlyTheErrorBox() {
     QCOMPARE(box->icon, int(QMessageBox::Critical));
 
     // Without a display it says so, as the program does.
-    const ProgramRun run = runQuarrow({QStringLiteral("--show-error"), text});
+    const ProgramRun run = runQuarrow({QStringLiteral("--show-error"), text}, noDisplay());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(QStringLiteral("quarrow: no graphical display: ")),
              qPrintable(run.err));

@@ -2,10 +2,12 @@
 
 #include "CatalogueWriter.h"
 #include "TestSupport.h"
+#include "db/NativeFile.h"
 
 #include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <functional>
 
 #if defined(Q_OS_WIN)
@@ -121,48 +123,42 @@ FileState StateOf(const QString& path, const QString& table, const QString& colu
     return state;
 }
 
+std::int64_t ModifiedNs(const QString& path) { return StatusOf(path).modifiedNs; }
+
 #if defined(Q_OS_WIN)
 
-namespace {
-
-HANDLE openForTimes(const QString& path) {
-    return CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-                       FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-}  // namespace
-
-std::int64_t ModifiedNs(const QString& path) {
-    const HANDLE file = openForTimes(path);
-    FILETIME written{};
-    GetFileTime(file, nullptr, nullptr, &written);
-    CloseHandle(file);
-    return std::int64_t(std::uint64_t(written.dwHighDateTime) << 32 | written.dwLowDateTime) * 100;
-}
-
 bool SetModifiedNs(const QString& path, std::int64_t nanoseconds) {
-    const HANDLE file = openForTimes(path);
-    const std::uint64_t ticks = std::uint64_t(nanoseconds / 100);
-    FILETIME written{DWORD(ticks), DWORD(ticks >> 32)};
+    const HANDLE file =
+        CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                    FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto ticks = std::uint64_t(nanoseconds / 100 + kUnixEpochTicks);
+    const FILETIME written{DWORD(ticks), DWORD(ticks >> 32)};
     const bool done = SetFileTime(file, nullptr, nullptr, &written) != 0;
+    if (!done) {
+        qWarning("cannot set the time of %s: %s", qPrintable(path),
+                 qPrintable(qt_error_string(int(GetLastError()))));
+    }
     CloseHandle(file);
     return done;
 }
 
-#else
-
-std::int64_t ModifiedNs(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
-    return std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+bool MoveOver(const QString& from, const QString& to) {
+    return MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
 }
+
+#else
 
 bool SetModifiedNs(const QString& path, std::int64_t nanoseconds) {
     const timespec times[2] = {
         {0, UTIME_OMIT}, {time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)}};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+bool MoveOver(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 #endif

@@ -36,6 +36,9 @@ FileState StateOf(const QString& path, const QString& table, const QString& colu
 std::int64_t ModifiedNs(const QString& path);
 bool SetModifiedNs(const QString& path, std::int64_t nanoseconds);
 
+// Moves the file at `from` to `to`, in place of any file there, as mv does.
+bool MoveOver(const QString& from, const QString& to);
+
 // The change counter in the file's header, and giving the file another,
 // with the header's size in pages kept valid.
 std::uint32_t ChangeCounterOf(const QString& path);

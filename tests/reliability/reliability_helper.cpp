@@ -31,6 +31,7 @@
 #include "stores/DriverCatalogue.h"
 
 #include <sqlite3.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
@@ -270,20 +271,23 @@ int main(int argc, char** argv) {
     // The lines are read back byte for byte: no CR before each LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    // The arguments as Qt reads them: on Windows from the wide command line,
+    // so that names outside the ANSI code page arrive whole.
+    const QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype count = arguments.size();
+    const QString mode = arguments.value(1);
     try {
-        if (argc == 4 && mode == "write") {
-            return writeUntilKilled(QByteArray(argv[2]) == "device",
-                                    quint32(QByteArray(argv[3]).toUInt()));
+        if (count == 4 && mode == u"write") {
+            return writeUntilKilled(arguments[2] == u"device", arguments[3].toUInt());
         }
-        if (argc == 3 && mode == "lock") return holdWriteLock(QFile::decodeName(argv[2]));
-        if (argc == 3 && mode == "deny") return holdUnshared(QFile::decodeName(argv[2]));
-        if (argc == 5 && mode == "spill") {
-            return spillUntilKilled(QFile::decodeName(argv[2]), QString::fromUtf8(argv[3]),
-                                    QString::fromUtf8(argv[4]));
+        if (count == 3 && mode == u"lock") return holdWriteLock(arguments[2]);
+        if (count == 3 && mode == u"deny") return holdUnshared(arguments[2]);
+        if (count == 5 && mode == u"spill") {
+            return spillUntilKilled(arguments[2], arguments[3], arguments[4]);
         }
-        if (argc == 3 && mode == "interrupt") {
-            return deleteAndBeInterrupted(QByteArray(argv[2]) == "device");
+        if (count == 3 && mode == u"interrupt") {
+            return deleteAndBeInterrupted(arguments[2] == u"device");
         }
     } catch (const Exception& error) {
         say("failed " + QByteArray(error.what()) + '\n');

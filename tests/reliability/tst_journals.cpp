@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <cstdio>
 
 #if !defined(Q_OS_WIN)
 #include <sys/stat.h>
@@ -371,8 +370,7 @@ void JournalsTest::journalMeetsTheCatalogueAtItsPath() {
             break;
         case Arrival::MovedIn:
             QVERIFY(SetModifiedNs(scratch, older));
-            QVERIFY(std::rename(QFile::encodeName(scratch).constData(),
-                                QFile::encodeName(file()).constData()) == 0);
+            QVERIFY(MoveOver(scratch, file()));
             break;
         case Arrival::CopiedKeepingTime:
             WriteInPlace(file(), replacement);
