@@ -109,7 +109,8 @@ void TForm2::FormShow() {
 void TForm2::convertJetCatalogue() {
     ConversionProgressDialog progress(this);
     const QString done = ConvertJetCatalogueBeforeOpening(
-        ADOConnection1->connectionString(), ConvertedCatalogue::Drivers, progress.reporter());
+        ADOConnection1->connectionString(), ConvertedCatalogue::Drivers, progress.reporter(),
+        [this] { ADOConnection1->close(); });
     if (!done.isEmpty()) ShowPlainMessage(done);
 }
 

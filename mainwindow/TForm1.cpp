@@ -193,7 +193,8 @@ void TForm1::Button2Click() {
 void TForm1::convertJetCatalogue() {
     ConversionProgressDialog progress(this);
     const QString done = ConvertJetCatalogueBeforeOpening(
-        ADOConnection1->connectionString(), ConvertedCatalogue::Drivers, progress.reporter());
+        ADOConnection1->connectionString(), ConvertedCatalogue::Drivers, progress.reporter(),
+        [this] { ADOConnection1->close(); });
     if (!done.isEmpty()) sEdit1->setText(done);
 }
 

@@ -232,7 +232,8 @@ int ConverterSilenceLimitMs() { return gSilenceLimitMs; }
 void SetConverterSilenceLimitMs(int milliseconds) { gSilenceLimitMs = milliseconds; }
 
 QString ConvertJetCatalogueBeforeOpening(const QString& connectionString, ConvertedCatalogue kind,
-                                         const ConversionProgress& progress) {
+                                         const ConversionProgress& progress,
+                                         const std::function<void()>& releaseFile) {
     const ConnectionSettings& settings = settingsOf(connectionString);
     if (settings.dataSource.isEmpty()) return QString();
     const QFileInfo file(QDir::current(), settings.dataSource);
@@ -273,6 +274,7 @@ QString ConvertJetCatalogueBeforeOpening(const QString& connectionString, Conver
 
     // Someone else may have put another file there meanwhile; theirs stays.
     if (!sameFile(before, StatusOf(path))) return QString();
+    if (releaseFile) releaseFile();
     const QString kept = keepOriginal(path);
     try {
         ReplaceFile(output, path);

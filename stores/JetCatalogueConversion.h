@@ -39,8 +39,13 @@ using ConversionProgress =
 // password's message is the engine's own, "Not a valid password.") or the
 // reader fails, crashes, stops answering or passes its bounds; and the
 // silent abort when `progress` cancels. Either way every file is as it was.
+//
+// `releaseFile`, when given, is called once the conversion is whole and just
+// before the file is replaced: a connection that still holds the file open
+// closes there, since Windows replaces no file that is open.
 QString ConvertJetCatalogueBeforeOpening(const QString& connectionString, ConvertedCatalogue kind,
-                                         const ConversionProgress& progress = {});
+                                         const ConversionProgress& progress = {},
+                                         const std::function<void()>& releaseFile = {});
 
 // Where the converter is: quarrow-catalogue in the program's folder, unless
 // another program has been named (the test suites name the one they built,
