@@ -1,5 +1,5 @@
 # The value of a desktop entry's Exec key that runs `program` with no
-# arguments, written as the Desktop Entry Specification asks: a path holding
+# arguments, written by freedesktop.org's desktop entry rules: a path holding
 # a reserved character (a blank, a quote, "$", "\", ...) is quoted, with
 # '"', "`", "$" and "\" escaped inside the quotes; then every "\" is escaped
 # again, as in any string value, and "%" is doubled so that it is no field

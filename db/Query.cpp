@@ -162,6 +162,10 @@ void Query::ensureModifiable() const {
 
 namespace {
 
+QString RowByIdSql(const QString& table) {
+    return QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table));
+}
+
 // The statement that reads a row by id, prepared on the file the connection
 // has open now: once the connection has opened its file afresh (replaced
 // under it), rows are read from the new file. The old statement keeps the
@@ -172,8 +176,7 @@ namespace {
 class RowByIdStatement {
 public:
     RowByIdStatement(Connection* connection, const QString& table)
-        : connection_(connection),
-          sql_(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table))) {}
+        : connection_(connection), sql_(RowByIdSql(table)) {}
 
     // The statement on the file the connection has open now; null when the
     // connection is gone or the engine refuses the statement.
@@ -242,9 +245,8 @@ std::int64_t Query::locateShownRow(int row) const {
     // changed file. The values are compared here, not in the statement, so
     // that no table is too wide for the engine's limit on expressions.
     const std::int64_t rowid = result_->rowid(row);
-    const std::unique_ptr<Statement> read = Statement::PrepareIfAccepted(
-        connection_->handle(),
-        QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteIdentifier(table_)));
+    const std::unique_ptr<Statement> read =
+        Statement::PrepareIfAccepted(connection_->handle(), RowByIdSql(table_));
     // The table is no longer there.
     if (read == nullptr) rowNotLocated();
     read->bindInt64(1, rowid);

@@ -51,7 +51,7 @@ QString appFile(const char* folder, const char* suffix) {
 }
 
 // The command line of a desktop entry's Exec value, read by the rules of the
-// Desktop Entry Specification: first the escapes of every string value, then
+// freedesktop.org's desktop entry rules: first the escapes of every string value, then
 // the quoting of arguments, then the field codes. Empty when the value breaks
 // the rules.
 QStringList execArguments(const QString& value) {
@@ -329,8 +329,8 @@ void InstallTest::launcherNeverReplacesTheUsersFiles() {
 void InstallTest::desktopEntryStartsQuarrowFromAnyPrefix_data() {
     QTest::addColumn<QString>("folder");
     // Each needs quoting in the entry: a blank parts arguments, "$" and "'"
-    // mean something to a shell. ("%" is written "%%" as the specification
-    // asks, but GLib looks for the program under the name as written, so no
+    // mean something to a shell. ("%" is written "%%" as the desktop entry
+    // rules ask, but GLib looks for the program under the name as written, so no
     // GLib desktop can start a program whose path holds one.)
     QTest::newRow("a blank") << "Program Files";
     QTest::newRow("a dollar") << "cost$HOME";
