@@ -128,6 +128,18 @@ Connection& keptConnection(const Subject& subject, bool memoryMapped) {
     return *connection;
 }
 
+// The values of the rows a window shows at first, as its grid reads them.
+std::size_t firstScreenBytes(const Query& results) {
+    constexpr int kShownRows = 40;
+    std::size_t bytes = 0;
+    for (int row = 0; row < std::min(kShownRows, results.rowCount()); ++row) {
+        for (int column = 0; column < results.fieldNames().size(); ++column) {
+            bytes += std::size_t(results.value(row, column).size());
+        }
+    }
+    return bytes;
+}
+
 void searchWith(bool memoryMapped, benchmark::State& state, const Subject& subject,
                 const QString& text) {
     Connection& connection = keptConnection(subject, memoryMapped);
@@ -138,6 +150,7 @@ void searchWith(bool memoryMapped, benchmark::State& state, const Subject& subje
     for (auto _ : state) {
         found = subject.window->search(connection, results, counter, text);
         benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(firstScreenBytes(results));
     }
     state.counters["found"] = double(found);
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <algorithm>
 
 namespace quarrow {
 
@@ -61,16 +62,10 @@ void Query::open() {
     for (int c = first; c < stmt->columnCount(); ++c) columns.append(stmt->columnName(c));
     auto result = std::make_unique<ResultSet>(
         columns, modifiable ? rowReader(table_) : ResultSet::RowReader(), valueBudget_);
-    std::vector<std::string_view> values(std::size_t(columns.size()));
-    bool keepValues = true;
-    int rows = 0;
-    while ((maxRows_ == 0 || rows++ < maxRows_) && stmt->step()) {
-        if (!keepValues) {
-            result->appendRowId(stmt->int64(0));
-            continue;
-        }
-        for (int c = 0; c < columns.size(); ++c) values[std::size_t(c)] = stmt->utf8(c + first);
-        keepValues = result->appendRow(modifiable ? stmt->int64(0) : 0, values);
+    if (modifiable && rowsReadWhenShown_ && maxRows_ == 0) {
+        readMatchingIds(db, *result);
+    } else {
+        readRows(*stmt, modifiable, *result);
     }
 
     for (const auto& [field, control] : requiredFields_) {
@@ -85,6 +80,34 @@ void Query::open() {
     current_ = result_->rowCount() > 0 ? 0 : -1;
     emit resultReset();
     emit currentRowChanged(current_);
+}
+
+void Query::readRows(Statement& statement, bool withIds, ResultSet& result) const {
+    const int first = withIds ? 1 : 0;
+    std::vector<std::string_view> values(std::size_t(result.columnCount()));
+    bool keepValues = true;
+    int rows = 0;
+    while ((maxRows_ == 0 || rows++ < maxRows_) && statement.step()) {
+        if (!keepValues) {
+            result.appendRowId(statement.int64(0));
+            continue;
+        }
+        for (int c = 0; c < result.columnCount(); ++c) {
+            values[std::size_t(c)] = statement.utf8(c + first);
+        }
+        keepValues = result.appendRow(withIds ? statement.int64(0) : 0, values);
+    }
+}
+
+void Query::readMatchingIds(sqlite3* db, ResultSet& result) const {
+    const QString where = condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_;
+    Statement ids(db, QStringLiteral("SELECT rowid FROM ") + QuoteIdentifier(table_) + where);
+    for (int k = 0; k < parameters_.size(); ++k) ids.bindText(k + 1, parameters_[k]);
+    std::vector<std::int64_t> found;
+    while (ids.step()) found.push_back(ids.int64(0));
+    // An index gives its rows in its own order, the table in the ids'.
+    if (!std::is_sorted(found.begin(), found.end())) std::sort(found.begin(), found.end());
+    result.appendRowIds(std::move(found));
 }
 
 std::unique_ptr<Statement> Query::prepareWholeRowsWithIds(sqlite3* db) const {

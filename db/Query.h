@@ -75,6 +75,11 @@ public:
     void setValueBudget(std::size_t bytes) { valueBudget_ = bytes; }
     // The most rows a result reads; 0 for all of them.
     void setMaxRows(int rows) { maxRows_ = rows; }
+    // A select of whole rows then reads only the ids of the matching rows
+    // when it opens, and each row's values when it is shown: one pass over
+    // the searched values, which the engine may take from an index narrower
+    // than the table. The rows keep the table's order.
+    void setRowsReadWhenShown(bool later) { rowsReadWhenShown_ = later; }
     // Bytes of row values the open result holds (see ResultSet).
     std::size_t heldValueBytes() const { return result_ ? result_->heldValueBytes() : 0; }
 
@@ -92,6 +97,8 @@ private:
     // A select of whole rows reads each row's id in front of its columns, so
     // that rows can be written back; null when the table has no ids.
     std::unique_ptr<Statement> prepareWholeRowsWithIds(sqlite3* db) const;
+    void readRows(Statement& statement, bool withIds, ResultSet& result) const;
+    void readMatchingIds(sqlite3* db, ResultSet& result) const;
     // The id of a shown row while the file still holds it as shown; throws
     // that the row cannot be located otherwise.
     std::int64_t locateShownRow(int row) const;
@@ -110,6 +117,7 @@ private:
     int current_ = -1;
     std::size_t valueBudget_ = ResultSet::kDefaultValueBudget;
     int maxRows_ = 0;
+    bool rowsReadWhenShown_ = false;
     QList<QPair<QString, QString>> requiredFields_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace quarrow {
@@ -71,6 +72,19 @@ bool ResultSet::appendRow(std::int64_t rowid, const std::vector<std::string_view
 void ResultSet::appendRowId(std::int64_t rowid) {
     rows_.order.push_back(std::uint32_t(rows_.rowids.size()));
     rows_.rowids.push_back(rowid);
+}
+
+void ResultSet::appendRowIds(std::vector<std::int64_t> rowids) {
+    const std::size_t first = rows_.rowids.size();
+    if (first == 0) {
+        rows_.rowids = std::move(rowids);
+    } else {
+        rows_.rowids.insert(rows_.rowids.end(), rowids.begin(), rowids.end());
+    }
+    const std::size_t orderStart = rows_.order.size();
+    rows_.order.resize(orderStart + rows_.rowids.size() - first);
+    std::iota(rows_.order.begin() + std::ptrdiff_t(orderStart), rows_.order.end(),
+              std::uint32_t(first));
 }
 
 std::int64_t ResultSet::rowid(int row) const { return rows_.rowids[rows_.order[std::size_t(row)]]; }

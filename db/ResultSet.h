@@ -63,6 +63,8 @@ public:
     // once the memory budget is spent, after which rows go in by id only.
     bool appendRow(std::int64_t rowid, const std::vector<std::string_view>& values);
     void appendRowId(std::int64_t rowid);
+    // Appends rows by their ids alone, in the given order.
+    void appendRowIds(std::vector<std::int64_t> rowids);
 
     void insertRow(int at, std::int64_t rowid, const std::vector<std::string>& values);
     void replaceRow(int row, std::int64_t rowid, const std::vector<std::string>& values);

@@ -21,12 +21,17 @@ qint64 RunCatalogueSearch(Connection& connection, Query& results, Query& counter
     connection.setPageCache(narrowing.isEmpty() ? Connection::PageCache::ForScans
                                                 : Connection::PageCache::ForRowsById);
 
+    // Without the index every value is compared, once: the result reads the
+    // ids of the matching rows, and their number is the count.
+    const bool onePass = narrowing.isEmpty();
     results.setSelect(searched.table, condition, parameters);
+    results.setRowsReadWhenShown(onePass);
     results.open();
     counter.close();
     counter.setSql(QStringLiteral("select count(*) as %1 from %2 WHERE %3")
                        .arg(searched.countAlias, searched.table, condition),
                    parameters);
+    if (onePass) return results.rowCount();
     counter.open();
     const qint64 found = counter.fieldByNameAsInteger(searched.countAlias);
     counter.close();

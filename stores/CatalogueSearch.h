@@ -25,6 +25,9 @@ struct SearchedColumn {
 // typed. Where the table has a trigram index over the column, both
 // statements also require the index's candidates, which spares reading the
 // other rows; the LIKE comparison stays, so the rows found are the same.
+// Where it has none, or the text is too short for it, the result reads only
+// the matching rows' ids, each row's values when it is shown, and the count
+// is their number: the counter keeps its statement without running it.
 qint64 RunCatalogueSearch(Connection& connection, Query& results, Query& counter,
                           const SearchedColumn& searched, const QString& text);
 
