@@ -15,9 +15,20 @@ test_suites() {
       seconds[f[1]] = ($0 ~ / sec$/) ? $(NF - 1) " s" : ""
     }
     /^[0-9]+: Totals: / { n = $1; sub(/:$/, "", n); sub(/^[0-9]+: Totals: /, ""); totals[n] = $0 }
+    # The lines a failure prints below its own (actual and expected
+    # values, the place in the test) go with it.
+    /^[0-9]+:    / {
+      n = $1; sub(/:$/, "", n)
+      if (failing[n]) {
+        line = $0; sub(/^[0-9]+: +/, "", line)
+        fails[n] = fails[n] "        " substr(line, 1, 1500) "\n"
+        next
+      }
+    }
+    /^[0-9]+: / { n = $1; sub(/:$/, "", n); failing[n] = 0 }
     /^[0-9]+: (SKIP   |FAIL!  ): / {
       n = $1; sub(/:$/, "", n); line = $0; sub(/^[0-9]+: [A-Z!]+ +: /, "", line)
-      if ($2 == "FAIL!") fails[n] = fails[n] "      FAILED: " substr(line, 1, 1500) "\n"
+      if ($2 == "FAIL!") { fails[n] = fails[n] "      FAILED: " substr(line, 1, 1500) "\n"; failing[n] = 1 }
       else skips[n] = skips[n] "      skipped: " line "\n"
     }
     END {
