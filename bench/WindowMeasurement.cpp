@@ -158,7 +158,6 @@ struct SearchPhases {
     double freePrevious = 0;  // closing the previous result
     double select = 0;        // the search statement, rows kept
     double showRows = 0;      // the grid and field boxes following the result
-    double count = 0;         // the count statement
     double paint = 0;         // the first screen painted
     double pageFaults = 0;    // memory touched for the first time, in 4 KB pages
 };
@@ -178,11 +177,10 @@ QString describe(const std::vector<SearchPhases>& searches) {
     std::vector<double> faults;
     for (const SearchPhases& s : searches) faults.push_back(s.pageFaults);
     return QStringLiteral(
-               "select %1, grid %2, count %3, paint %4, closing the previous result %5; "
-               "%6 page faults")
+               "select %1, grid %2, paint %3, closing the previous result %4; %5 page faults")
         .arg(medianOf(&SearchPhases::select), medianOf(&SearchPhases::showRows),
-             medianOf(&SearchPhases::count), medianOf(&SearchPhases::paint),
-             medianOf(&SearchPhases::freePrevious), Thousands(qint64(median(faults))));
+             medianOf(&SearchPhases::paint), medianOf(&SearchPhases::freePrevious),
+             Thousands(qint64(median(faults))));
 }
 
 void syncToDisk(const QString& path) {
@@ -270,7 +268,7 @@ SearchPhases MainWindowSession::search(const QString& typed) {
     typeText(Form1->Edit1, typed);
     const bool replacing = results()->isOpen();
     QElapsedTimer timer;
-    std::vector<double> resultsReady, resultsShown, counted;
+    std::vector<double> resultsReady, resultsShown;
     const auto noteIn = [&timer](std::vector<double>& times) {
         return [&timer, &times] { times.push_back(milliseconds(timer)); };
     };
@@ -279,7 +277,6 @@ SearchPhases MainWindowSession::search(const QString& typed) {
     const QList<QMetaObject::Connection> connections{
         QObject::connect(results(), &Query::aboutToReset, noteIn(resultsReady)),
         QObject::connect(results(), &Query::resultReset, noteIn(resultsShown)),
-        QObject::connect(Form1->ADOQuery2, &Query::aboutToReset, noteIn(counted)),
     };
     const long faultsBefore = minorFaults();
     timer.start();
@@ -291,13 +288,12 @@ SearchPhases MainWindowSession::search(const QString& typed) {
     phases.pageFaults = double(minorFaults() - faultsBefore);
     for (const auto& connection : connections) QObject::disconnect(connection);
     if (Form1->sLabel3->text() != QString::number(grid()->model()->rowCount()) ||
-        resultsShown.empty() || counted.empty()) {
+        resultsShown.empty()) {
         throw std::runtime_error("the counter does not match the grid");
     }
     phases.freePrevious = replacing ? resultsShown.front() : 0;
     phases.select = resultsReady.back() - phases.freePrevious;
     phases.showRows = resultsShown.back() - resultsReady.back();
-    phases.count = counted.front() - resultsShown.back();
     phases.paint = phases.total - clicked;
     return phases;
 }

@@ -21,21 +21,17 @@ qint64 RunCatalogueSearch(Connection& connection, Query& results, Query& counter
     connection.setPageCache(narrowing.isEmpty() ? Connection::PageCache::ForScans
                                                 : Connection::PageCache::ForRowsById);
 
-    // Without the index every value is compared, once: the result reads the
-    // ids of the matching rows, and their number is the count.
-    const bool onePass = narrowing.isEmpty();
+    // The result holds every matching row (a scan only their ids, each row
+    // read when shown), so their number is the count: the counter keeps its
+    // statement, and nothing compares every value a second time.
     results.setSelect(searched.table, condition, parameters);
-    results.setRowsReadWhenShown(onePass);
+    results.setRowsReadWhenShown(narrowing.isEmpty());
     results.open();
     counter.close();
     counter.setSql(QStringLiteral("select count(*) as %1 from %2 WHERE %3")
                        .arg(searched.countAlias, searched.table, condition),
                    parameters);
-    if (onePass) return results.rowCount();
-    counter.open();
-    const qint64 found = counter.fieldByNameAsInteger(searched.countAlias);
-    counter.close();
-    return found;
+    return results.rowCount();
 }
 
 }  // namespace quarrow
