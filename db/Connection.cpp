@@ -314,11 +314,11 @@ bool Connection::countWork(quint64 units) {
 void Connection::setPageCache(PageCache kind) {
     if (db_ == nullptr || kind == pageCache_) return;
     // A statement narrowed by the trigram index reads its rows by id from
-    // all over the file, and the count statement after it reads the same
-    // pages again: 16 MB keeps those of a search finding thousands of rows.
-    // A scan reads every page once, in file order; filling a large cache
-    // with pages that are not read again would only cost memory and page
-    // faults.
+    // all over the file: 16 MB keeps the pages of a search finding thousands
+    // of rows for the next search that reads them again (the same text
+    // after a delete, a longer one narrowing it). A scan reads every page
+    // once, in file order; filling a large cache with pages that are not
+    // read again would only cost memory and page faults.
     Exec(db_, kind == PageCache::ForRowsById ? "PRAGMA cache_size = -16384"
                                              : "PRAGMA cache_size = -2048");
     pageCache_ = kind;
