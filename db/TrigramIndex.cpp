@@ -71,16 +71,22 @@ QString TrigramQueryFor(const QString& likePattern) {
     constexpr qsizetype kMostTrigrams = 16;
     QStringList trigrams;
     QList<uint> run;
+    const auto add = [&trigrams, &run](qsizetype start) {
+        const QString trigram = phrase(
+            QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData() + start), 3));
+        if (trigrams.size() < kMostTrigrams && !trigrams.contains(trigram))
+            trigrams.append(trigram);
+    };
     const QList<uint> characters = likePattern.toUcs4();
     for (qsizetype i = 0; i <= characters.size(); ++i) {
         // The index reads text only up to a NUL, so a NUL ends a run too.
         const uint c = i < characters.size() ? characters[i] : 0;
         if (c == u'%' || c == u'_' || c == 0) {
-            for (qsizetype k = 0; k + 3 <= run.size() && trigrams.size() < kMostTrigrams; ++k) {
-                const QString trigram =
-                    QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData() + k), 3);
-                if (!trigrams.contains(phrase(trigram))) trigrams.append(phrase(trigram));
-            }
+            // Trigrams side by side cover the run: each list the index
+            // intersects costs time, and the overlapping ones between them
+            // rarely leave out a candidate that like() would not.
+            for (qsizetype k = 0; k + 3 <= run.size(); k += 3) add(k);
+            if (run.size() > 3 && run.size() % 3 != 0) add(run.size() - 3);
             run.clear();
             continue;
         }

@@ -536,7 +536,7 @@ void DataLayerTest::trigramIndexIsUsedAndFollowsEveryWrite() {
     QCOMPARE(counter.sqlText(),
              QStringLiteral("select count(*) as url from table_1 WHERE ") + narrowed);
     const QStringList parameters{QStringLiteral("%7300 GT%"),
-                                 QStringLiteral("\"730\" \"300\" \"00 \" \"0 G\" \" GT\"")};
+                                 QStringLiteral("\"730\" \"0 G\" \" GT\"")};
     QCOMPARE(results.parameters(), parameters);
     QCOMPARE(counter.parameters(), parameters);
     results.deleteCurrent();
