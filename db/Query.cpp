@@ -62,6 +62,7 @@ void Query::open() {
     for (int c = first; c < stmt->columnCount(); ++c) columns.append(stmt->columnName(c));
     auto result = std::make_unique<ResultSet>(
         columns, modifiable ? rowReader(table_) : ResultSet::RowReader(), valueBudget_);
+    if (modifiable) result->setReadTogether(readTogether());
     if (modifiable && rowsReadWhenShown_ && maxRows_ == 0) {
         readMatchingIds(db, *result);
     } else {
@@ -241,6 +242,28 @@ ResultSet::RowReader Query::rowReader(const QString& table) const {
         for (int c = 0; c < read->columnCount(); ++c) values.push_back(read->utf8(c));
         take(values);
         return true;
+    };
+}
+
+ResultSet::ReadTogether Query::readTogether() const {
+    return [connection = QPointer<Connection>(connection_)]() -> std::shared_ptr<void> {
+        if (connection.isNull() || !connection->isOpen()) return nullptr;
+        sqlite3* db = connection->handle();
+        // Each row read on its own is a read of the file of its own: the
+        // engine takes its lock, looks for a journal and reads the file's
+        // change counter, for every row. Within one transaction it does that
+        // once for the rows read back together, and lets go of the file when
+        // they are read.
+        if (sqlite3_get_autocommit(db) == 0 ||
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return nullptr;
+        }
+        return std::shared_ptr<void>(db, [](void* handle) {
+            auto* db = static_cast<sqlite3*>(handle);
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        });
     };
 }
 

@@ -105,6 +105,7 @@ private:
     [[noreturn]] void fieldNotFound(const QString& name) const;
     void ensureModifiable() const;
     ResultSet::RowReader rowReader(const QString& table) const;
+    ResultSet::ReadTogether readTogether() const;
     std::vector<std::string> readRow(std::int64_t rowid) const;
 
     Connection* connection_;

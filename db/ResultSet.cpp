@@ -182,6 +182,7 @@ const ResultSet::KeptRow& ResultSet::readBack(std::uint32_t slot, int row) const
     // The rows after it are likely to be shown next: they are read now,
     // until one is kept already or enough bytes are read.
     const std::size_t enough = std::min<std::size_t>(valueBudget_ / 4, 1u << 20);
+    const std::shared_ptr<void> together = readTogether_ ? readTogether_() : nullptr;
     std::size_t read = 0;
     for (std::size_t r = std::size_t(row), rows = 0;
          r < rows_.order.size() && rows < kReadAheadRows && (rows == 0 || read < enough);

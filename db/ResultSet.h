@@ -33,6 +33,9 @@ public:
     // Reads one row of the table by id and hands its values to `take`;
     // false when the table has no such row.
     using RowReader = std::function<bool(std::int64_t rowid, const TakeRow& take)>;
+    // Starts one read of the file for the rows read back together, which the
+    // returned object ends when it goes.
+    using ReadTogether = std::function<std::shared_ptr<void>()>;
 
     // Bytes held for the first rows' values at most before further rows go
     // in by id, and for the rows read back.
@@ -46,6 +49,8 @@ public:
     ~ResultSet();
     ResultSet(const ResultSet&) = delete;
     ResultSet& operator=(const ResultSet&) = delete;
+
+    void setReadTogether(ReadTogether together) { readTogether_ = std::move(together); }
 
     const QStringList& columns() const { return columns_; }
     int columnCount() const { return int(columns_.size()); }
@@ -111,6 +116,7 @@ private:
 
     QStringList columns_;
     RowReader reader_;
+    ReadTogether readTogether_;
     std::size_t valueBudget_;
 
     // Every row the statement returned has a slot; rows added or rewritten
