@@ -82,9 +82,9 @@ QString TrigramQueryFor(const QString& likePattern) {
         // The index reads text only up to a NUL, so a NUL ends a run too.
         const uint c = i < characters.size() ? characters[i] : 0;
         if (c == u'%' || c == u'_' || c == 0) {
-            // Trigrams side by side cover the run: each list the index
-            // intersects costs time, and the overlapping ones between them
-            // rarely leave out a candidate that like() would not.
+            // Trigrams side by side that cover the run narrow the candidates
+            // about as well as every overlapping one, and each list the index
+            // intersects costs time; like() checks every candidate anyway.
             for (qsizetype k = 0; k + 3 <= run.size(); k += 3) add(k);
             if (run.size() > 3 && run.size() % 3 != 0) add(run.size() - 3);
             run.clear();
